@@ -1,0 +1,50 @@
+#include "app/app.h"
+
+#include "app/tform7.h"
+#include "editor/tform2.h"
+#include "editor/tform3.h"
+#include "html/tform11.h"
+#include "html/tform6.h"
+#include "listings/tform5.h"
+#include "listings/tform9.h"
+#include "pictures/tform4.h"
+#include "queue/tform1.h"
+#include "sales/tform10.h"
+#include "sales/tform8.h"
+#include "util/files.h"
+
+App::App(Services services, Deployment deployment, std::string executable)
+    : program_clock(*services.clock),
+      services_(services),
+      deployment_(std::move(deployment)),
+      executable_(std::move(executable)) {}
+
+App::~App() = default;
+
+void App::create_windows() {
+  // The order matters: the main window reads the settings while it is created and the
+  // later windows copy the values into their controls; TForm8 comes before TForm7.
+  form1_ = std::make_unique<TForm1>(*this);
+  form2_ = std::make_unique<TForm2>(*this);
+  form3_ = std::make_unique<TForm3>(*this);
+  form4_ = std::make_unique<TForm4>(*this);
+  form5_ = std::make_unique<TForm5>(*this);
+  form6_ = std::make_unique<TForm6>(*this);
+  form8_ = std::make_unique<TForm8>(*this);
+  form7_ = std::make_unique<TForm7>(*this);
+  form9_ = std::make_unique<TForm9>(*this);
+  form10_ = std::make_unique<TForm10>(*this);
+  form11_ = std::make_unique<TForm11>(*this);
+}
+
+void App::virhelogi(const std::string& message) {
+  errorlog.lines.push_back(format_datetime("dd/mm hh:nn:ss", program_clock.GetDT()) + " " +
+                           message);
+}
+
+void App::save_errorlog() {
+  if (errorlog.empty() || errorlog_file.empty()) return;
+  write_file_atomic(errorlog_file, errorlog.text());
+}
+
+void App::avaalinkki(const std::string& target) { shell().open(target); }

@@ -1,0 +1,88 @@
+#include "app/data_folder.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? utf8_to_cp1252(v) : std::string();
+}
+
+std::string strip_final_slash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// One value of user-dirs.dirs: XDG_DESKTOP_DIR="$HOME/Työpöytä"
+std::string desktop_from_user_dirs(const std::string& home) {
+  std::string config = env("XDG_CONFIG_HOME");
+  if (config.empty()) config = home + "/.config";
+  std::string text;
+  if (!read_file(config + "/user-dirs.dirs", text)) return {};
+  text = utf8_to_cp1252(text);
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    auto eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+    if (line.substr(0, key.size()) != key) continue;
+    std::string value(line.substr(key.size()));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    return value;
+  }
+  return {};
+}
+}  // namespace
+
+std::string xdg_desktop_folder() {
+  std::string home = env("HOME");
+  std::string d = desktop_from_user_dirs(home);
+  if (d.empty() && !home.empty()) d = home + "/Desktop";
+  return strip_final_slash(d);
+}
+
+FolderEnvironment FolderEnvironment::from_system() {
+  FolderEnvironment e;
+  e.desktop = xdg_desktop_folder();
+  std::string data_home = env("XDG_DATA_HOME");
+  if (data_home.empty()) {
+    std::string home = env("HOME");
+    data_home = home.empty() ? std::string() : home + "/.local/share";
+  }
+  e.local_appdata = strip_final_slash(data_home);
+  e.temp = env("TEMP");
+  if (e.temp.empty()) e.temp = env("TMPDIR");
+  if (e.temp.empty()) e.temp = "/tmp";
+  e.temp = strip_final_slash(e.temp);
+  return e;
+}
+
+std::string executable_folder(const std::string& executable) { return folder_of(executable); }
+
+bool is_below_desktop(const std::string& data_folder, const std::string& desktop) {
+  std::string d = lower_cp1252(desktop);
+  return d.size() > 5 && lower_cp1252(data_folder).find(d) != std::string::npos;
+}
+
+bool create_folders(const std::string& path) {
+  if (path.empty()) return false;
+  if (folder_exists(path)) return true;
+  std::string parent = strip_final_slash(folder_of(strip_final_slash(path)));
+  if (!parent.empty() && parent != path && !folder_exists(parent)) create_folders(parent);
+  return create_folder(path);
+}
+
+std::string appdata_data_folder(const FolderEnvironment& env) {
+  if (!env.local_appdata.empty()) {
+    std::string path = env.local_appdata + "/Vorkalo";
+    if (create_folders(path)) return path + "/";
+  }
+  return env.temp + "/";
+}

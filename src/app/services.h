@@ -1,0 +1,97 @@
+#pragma once
+// Platform services the window models call. The Qt program injects real ones (src/ui);
+// tests inject scripted ones (tests/support). Texts are Windows-1252.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+enum class DialogButtons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class DialogResult { Ok, Cancel, Yes, No };
+
+struct FileDialogRequest {
+  std::string title;
+  std::string filter;         // "Description|*.ext|Other|*.x;*.y" as the desktop dialogs take it
+  int filter_index = 1;       // 1-based
+  std::string initial_dir;
+  std::string file_name;      // proposed name
+  std::string default_ext;
+};
+
+struct FileDialogAnswer {
+  bool accepted = false;
+  std::string file_name;
+  int filter_index = 1;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Information with OK, or a question with the given buttons.
+  virtual DialogResult message(const std::string& text, DialogButtons buttons) = 0;
+  void show_message(const std::string& text) { message(text, DialogButtons::Ok); }
+  // One-line text input; false on Cancel.
+  virtual bool input(const std::string& title, const std::string& prompt, std::string& value) = 0;
+  virtual FileDialogAnswer open_file(const FileDialogRequest& request) = 0;
+  virtual FileDialogAnswer save_file(const FileDialogRequest& request) = 0;
+  // Empty text on Cancel.
+  virtual std::string choose_folder(const std::string& title, const std::string& start) = 0;
+};
+
+// "Let pending window messages run".
+class Pump {
+ public:
+  virtual ~Pump() = default;
+  virtual void run() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // 32-bit millisecond tick count; wraps.
+  virtual std::uint32_t tick_count() = 0;
+  // Local date-time as days since 1899-12-30.
+  virtual double now() = 0;
+  virtual void sleep_ms(int ms) = 0;
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void seed(std::uint32_t value) = 0;
+  // 0 <= result < range
+  virtual int next(int range) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Opens a file or a web address with the desktop's default program.
+  virtual void open(const std::string& target) = 0;
+  // Starts a program (the restart after an update).
+  virtual bool start_program(const std::string& path) = 0;
+};
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual std::string text() = 0;
+  virtual void set_text(const std::string& text) = 0;
+};
+
+// The system clock and std::mt19937; the same in the program and in tests that need no script.
+class SystemClock : public Clock {
+ public:
+  std::uint32_t tick_count() override;
+  double now() override;
+  void sleep_ms(int ms) override;
+};
+
+class StdRandom : public Random {
+ public:
+  void seed(std::uint32_t value) override;
+  int next(int range) override;
+
+ private:
+  std::mt19937 engine_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+// TForm11: bulk edit of listings.
+#include "app/form.h"
+#include "util/controls.h"
+
+class TForm11 : public Form {
+ public:
+  explicit TForm11(App& app);
+};

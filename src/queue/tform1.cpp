@@ -1,0 +1,313 @@
+#include "queue/tform1.h"
+
+#include "app/app.h"
+#include "app/data_folder.h"
+#include "app/settings_file.h"
+#include "app/tform7.h"
+#include "queue/list_files.h"
+#include "util/datetime.h"
+#include "util/files.h"
+
+namespace {
+MenuItem item(const char* caption, const char* shortcut = "") {
+  MenuItem m;
+  m.caption = caption;
+  m.shortcut = shortcut;
+  return m;
+}
+
+Button button(const char* caption, bool enabled = true) {
+  Button b;
+  b.caption = caption;
+  b.enabled = enabled;
+  return b;
+}
+}  // namespace
+
+TForm1::TForm1(App& app) : Form(app) {
+  caption = "Vorkalo";
+  visible = true;
+  create();
+  app.note_created("TForm1");
+}
+
+// The program's real start-up: run state, data folder, clock, folders, settings, grid.
+void TForm1::create() {
+  App& a = app();
+  // 1. run state
+  a.stop_flag = false;
+  restart_after_update = false;
+  list_modified = false;
+  min_open_days = 0.1;
+  min_open_days_relist = 0.1;
+  // 2.
+  useragent = std::string("Mozilla/4.0 (compatible; Win32; Vorkalo") + version + ")";
+  // 3. data folder beside the executable, or where the deployment puts it
+  FolderEnvironment env = FolderEnvironment::from_system();
+  a.temp_folder = env.temp + "/";
+  const std::string& forced = a.deployment().data_dir;
+  if (!forced.empty()) {
+    a.data_folder = forced.back() == '/' ? forced : forced + "/";
+    create_folders(a.data_folder.substr(0, a.data_folder.size() - 1));
+  } else {
+    a.data_folder = executable_folder(a.executable());
+    // 4. the desktop test
+    if (is_below_desktop(a.data_folder, env.desktop)) use_appdata_folder();
+  }
+  // 5.
+  a.errorlog_file = a.data_folder + "errorlog.txt";
+  // 7. clock and caption
+  a.program_clock.SetDT(a.clock().now());
+  clock_note = " (J\xe4rjestelm\xe4n aikaa)";
+  caption_prefix = std::string("Vorkalo ") + version + "    T\xe4n\xe4\xe4n on : ";
+  init_panels();
+  init_menus();
+  update_caption();
+  // 8.
+  remembered_day = day_of(a.program_clock.GetDT());
+  // 9.
+  for (const char* name : {"ilmoituspohjat", "kohdelistat", "ilmoitustenkuvat", "cache"})
+    ensure_folder(name);
+  // 10.
+  if (file_exists(a.data_folder + "Vorkalo.dat")) lue_asetukset(a, a.data_folder + "Vorkalo.dat");
+  // 11.
+  setup_listing_grid(sg);
+  // 12.
+  a.random().seed(a.clock().tick_count());
+  Timer1.interval_ms = 1000;
+  Timer1.enabled = false;  // started by the settings window
+}
+
+void TForm1::use_appdata_folder() {
+  app().data_folder = appdata_data_folder(FolderEnvironment::from_system());
+}
+
+void TForm1::ensure_folder(const std::string& name) {
+  App& a = app();
+  if (folder_exists(a.data_folder + name)) return;
+  if (create_folder(a.data_folder + name)) return;
+  // The data folder cannot be written: move it; folders made so far stay where they are.
+  use_appdata_folder();
+  if (!folder_exists(a.data_folder + name)) create_folder(a.data_folder + name);
+}
+
+void TForm1::init_panels() {
+  XiButton1 = button("Luo uusi kohde");
+  XiButton2 = button("Muokkaa kohdetta");
+  jarjestys_label.caption = "Listan j\xe4rjestys";
+  jarjestys.items = {"Ei mit\xe4\xe4n",         "Osasto A > Z",       "Osasto Z > A",
+                     "Kohteen nimi A > Z",     "Kohteen nimi Z > A", "L\xe4ht\xf6hinta <",
+                     "L\xe4ht\xf6hinta >",     "Ostahetihinta <",    "Ostahetihinta >",
+                     "Kpl <",                  "Kpl >"};
+  jarjestys.item_index = 0;
+  ilmoitustapa.caption = "Aukioloaika";
+  ilmoitustapa.items = {"Valittu aukiolo", "Kiinte\xe4 aukiolo", "Aseta aukiolo"};
+  ilmoitustapa.item_index = 0;
+  Cb.enabled = false;
+  e1.max_length = e2.max_length = 2;
+  e1.enabled = e2.enabled = false;
+  e3.text = "30";
+  e3.max_length = 3;
+  e3.enabled = false;
+  baika.max_length = 6;
+  baika.read_only = true;
+  baika.enabled = false;
+  alkamisaikalinkki.caption = "Aseta alkamisaika";
+  alkamisaika.caption = "Alkamisajan asettaminen";
+  alkamisaika.visible = false;
+  e4.max_length = e5.max_length = 2;
+  e5.text = "00";
+  XiButton3 = button("Aseta");
+  XiButton5 = button("Peruuta");
+  vku.caption = "Tuvoran uusinta 5x";
+  {
+    CalendarFields now = decode_datetime(app().program_clock.GetDT());
+    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    e1.text = two(now.hour);
+    e2.text = two(now.minute);
+    e4.text = two(now.hour);
+  }
+
+  avaalista = button("Avaa lista");
+  tallennalista = button("Tallenna lista");
+  tyhjennalista = button("Tyhjenn\xe4 lista");
+  userid_label.caption = "Tunnus:";
+  password_label.caption = "Salasana:";
+  Log_in = button("Kirjaudu sis\xe4\xe4n");
+  Log_out = button("Kirjaudu ulos");
+  Log_out.visible = false;
+  savepw.caption = "Tallenna salasana";
+  kirjautuminen.visible = false;
+  ilmoitakohteet = button("Ilmoita valitut kohteet", false);
+  XiButton6 = button("Muokkaa valittuja kohteita");
+  uusiminen = button("Sulkeutuneet kohteet", false);
+  Avoimetkohteet = button("Avoimet kohteet", false);
+  Myydytkohteet = button("Myydyt / ostetut kohteet", false);
+  palautteet = button("Palautteidenhallinta", false);
+
+  XiPanel8.visible = false;
+  XiButton8 = button("Peruuta");
+}
+
+void TForm1::init_menus() {
+  Tiedosto1 = item("Tiedosto");
+  Avaalista1 = item("Avaa lista");
+  allennalista1 = item("Tallenna lista");
+  Lopeta1 = item("Lopeta");
+  Toiminnot1 = item("Toiminnot");
+  Tyhjennalista1 = item("Tyhjenn\xe4 lista");
+  Kopioitamakohde1 = item("Kopioi t\xe4m\xe4 kohde");
+  Kopioivalitut1 = item("Kopioi valitut kohteet");
+  Liita1 = item("Liit\xe4..");
+  Poistatamakohde1 = item("Poista t\xe4m\xe4 kohde");
+  Poistavalitut1 = item("Poista valitut kohteet");
+  Etsihakusanalla1 = item("Etsi hakusanalla");
+  Etsiseuraava1 = item("Etsi seuraava..");
+  Asetukset1 = item("Asetukset");
+  Yleisetasetukset1 = item("Yleiset asetukset");
+  Kayttaja1 = item("K\xe4ytt\xe4j\xe4");
+  Kavijalaskuri1 = item("K\xe4vij\xe4laskurin asetukset");
+  Lisakuvat1 = item("Lis\xe4kuvat");
+  Logo1 = item("Logo");
+  Ohje1 = item("Ohje");
+  tiedot = item("Ohjeita ja muita tietoja..");
+  muutokset = item("Viimeisimm\xe4t muutokset");
+  palaute = item("Palautetta");
+  tarkistaversio = item("Tarkista l\xf6ytyyk\xf6 uudempi versio");
+  Luopikakuvake = item("Luo pikakuvake ty\xf6p\xf6yd\xe4lle");
+  Versio1 = item("K\xe4yt\xf6ss\xe4 oleva versio");
+  naytalogi = item("N\xe4yt\xe4 virhelogi");
+  Tyokalut1 = item("Ty\xf6kalut");
+  tuplat = item("Etsi tuplakohteita");
+  poistakuvia = item("Poista k\xe4ytt\xe4m\xe4tt\xf6mi\xe4 kuvia");
+  editori = item("Lataa kuvauksenmuokkaus editori");
+  Linkkeja1 = item("Linkkej\xe4");
+  Postinhinnat = item("Postin hinnat");
+  Postinseuranta = item("L\xe4hetysseuranta");
+  Matkahuolto = item("Matkahuolto paketit");
+}
+
+void TForm1::update_caption() {
+  caption = caption_prefix + format_datetime("dddd d.m. tt", app().program_clock.GetDT()) + clock_note;
+}
+
+CellStyle TForm1::sgDrawCell(int c, int r) const {
+  CellStyle s;
+  const bool has_title = !sg.cell(col::Title, r).empty();
+  if (r == 0)
+    s.background = rgb(0xA2, 0xB3, 0xCB);
+  else if (c == sg.current_col && r == sg.current_row && has_title)
+    s.background = rgb(0xA6, 0xCA, 0xF0);
+  else
+    s.background = r % 2 ? rgb(0xEC, 0xF4, 0xFF) : rgb(0xFE, 0xFE, 0xFE);
+  const std::string& text = sg.cell(c, r);
+  if (r > 0 && c == col::Valitse) {
+    s.font_color = clGreen;
+    s.bold = true;
+  }
+  if (r > 0 && c == col::Tila) {
+    if (text == "OK" || text.rfind("AU", 0) == 0)
+      s.font_color = clGreen;
+    else if (text == "Virhe!" || text == "Osasto virhe!" || text == "Kuva virhe!" ||
+             text == "Lukuvirhe")
+      s.font_color = clRed;
+  }
+  if (c == col::Nro)
+    s.text = r == 0 ? text : (has_title ? std::to_string(r) : std::string());
+  else if (c == col::Image)
+    s.text = r == 0 ? std::string("Kuvia")
+                    : (text.size() > 1 ? std::to_string(picture_count(text)) : std::string());
+  else if (c == col::Kunto && text == "0")
+    s.text.clear();
+  else
+    s.text = text;
+  return s;
+}
+
+void TForm1::Timer1Timer() { update_caption(); }
+
+void TForm1::naytalogiClick() {
+  App& a = app();
+  a.save_errorlog();
+  if (file_exists(a.errorlog_file))
+    a.avaalinkki(a.errorlog_file);
+  else
+    a.dialogs().show_message("Virhelogi on tyhj\xe4!");
+}
+
+void TForm1::Lopeta1Click() { Close(); }
+
+void TForm1::Versio1Click() {
+  app().dialogs().show_message(std::string("Vorkalo\r\rVersio ") + version + "\r\r" +
+                               "tuki@vorkalo.fi");
+}
+
+std::string TForm1::link_address(const MenuItem& m) const {
+  const std::string& maker = app().deployment().maker_base;
+  if (&m == &tiedot) return maker + "ohjeet.html";
+  if (&m == &muutokset) return maker + "muutokset.html";
+  if (&m == &palaute) return maker + "palaute.html";
+  if (&m == &tuplat) return maker + "artikkelit/tuplakohteet.html";
+  if (&m == &poistakuvia) return maker + "artikkelit/kuvien-poisto.html";
+  if (&m == &editori) return maker + "artikkelit/kuvauseditori.html";
+  if (&m == &Postinhinnat) return "https://www.posti.fi/fi/henkiloille/hinnat";
+  if (&m == &Postinseuranta) return "https://www.posti.fi/fi/seuranta";
+  if (&m == &Matkahuolto) return "https://www.matkahuolto.fi/henkiloasiakkaat/paketit";
+  return {};
+}
+
+void TForm1::linkClick(const MenuItem& m) {
+  std::string address = link_address(m);
+  if (!address.empty()) app().avaalinkki(address);
+}
+
+void TForm1::asetuksetClick(int page) {
+  enabled = false;
+  app().form7().show_page(page);
+}
+
+bool TForm1::FormCloseQuery() {
+  if (list_modified && !sg.cell(col::Title, 1).empty()) {
+    DialogResult r = app().dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
+                                             DialogButtons::YesNoCancel);
+    if (r == DialogResult::Cancel) return false;
+    if (r == DialogResult::Yes) {
+      // The list's own save dialog comes with the list files; a save that did not happen
+      // keeps the program open so the queue is not lost.
+      if (list_modified) return false;
+    }
+  }
+  list_modified = false;
+  return true;
+}
+
+void TForm1::FormClose() {
+  App& a = app();
+  a.stop_flag = true;
+  if (!restart_after_update) {
+    std::string old = change_file_ext(a.executable(), ".old");
+    if (file_exists(old)) delete_file(old);
+  }
+  if (!tallenna_asetukset(a)) {
+    if (quiet_close_)
+      a.virhelogi("Asetusten tallentaminen ei onnistunut!");
+    else
+      a.dialogs().show_message("Asetusten tallentaminen ei onnistunut!");
+  }
+  Timer1.enabled = false;
+  if (restart_after_update) a.shell().start_program(a.executable());
+}
+
+std::string TForm1::recovery_file() const {
+  return app().data_folder + "kohdelistat/tallentamaton.vki";
+}
+
+void TForm1::session_end() {
+  if (list_modified && onkolistassakohteita(sg)) SimplSaveToFile(sg, recovery_file());
+  list_modified = false;
+  quiet_close_ = true;
+  FormClose();
+  visible = false;
+}
+
+void TForm1::offer_recovery() {}

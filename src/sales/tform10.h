@@ -1,0 +1,9 @@
+#pragma once
+// TForm10: feedback management.
+#include "app/form.h"
+#include "util/controls.h"
+
+class TForm10 : public Form {
+ public:
+  explicit TForm10(App& app);
+};

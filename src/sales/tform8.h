@@ -1,0 +1,9 @@
+#pragma once
+// TForm8: sold and bought listings.
+#include "app/form.h"
+#include "util/controls.h"
+
+class TForm8 : public Form {
+ public:
+  explicit TForm8(App& app);
+};

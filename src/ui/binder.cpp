@@ -1,0 +1,187 @@
+#include "ui/binder.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ui/qt_text.h"
+
+namespace {
+void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+  if (w->palette().color(role) == c) return;
+  QPalette p = w->palette();
+  p.setColor(role, c);
+  w->setPalette(p);
+}
+
+void apply_state(QWidget* w, const Control& s) {
+  if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
+  // Only hide and show widgets of windows that are shown; isHidden is the widget's own flag.
+  if (w->isHidden() == s.visible) w->setVisible(s.visible);
+}
+}  // namespace
+
+void Binder::add(std::function<void()> f) {
+  f();
+  refreshers_.push_back(std::move(f));
+}
+
+void Binder::refresh() {
+  refreshing_ = true;
+  for (auto& f : refreshers_) f();
+  refreshing_ = false;
+}
+
+void Binder::bind_state(QWidget* w, Control& s) {
+  add([w, &s] { apply_state(w, s); });
+}
+
+void Binder::bind(QLineEdit* w, Edit& s) {
+  QObject::connect(w, &QLineEdit::textEdited, [&s](const QString& t) { s.text = cs(t); });
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.text);
+    if (w->text() != t) w->setText(t);
+    if (w->isReadOnly() != s.read_only) w->setReadOnly(s.read_only);
+    int max = s.max_length > 0 ? s.max_length : 32767;
+    if (w->maxLength() != max) w->setMaxLength(max);
+    set_palette_color(w, QPalette::Text, qcolor(s.font_color));
+    set_palette_color(w, QPalette::Base, qcolor(s.color));
+  });
+}
+
+void Binder::bind(QPlainTextEdit* w, Memo& s) {
+  QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s] {
+    if (!refreshing_) s.set_text(cs(w->toPlainText().replace('\n', "\r\n")));
+  });
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.text()).replace("\r\n", "\n");
+    if (w->toPlainText() != t) w->setPlainText(t);
+    if (w->isReadOnly() != s.read_only) w->setReadOnly(s.read_only);
+  });
+}
+
+void Binder::bind(QPushButton* w, Button& s) {
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.caption);
+    if (w->text() != t) w->setText(t);
+  });
+}
+
+void Binder::bind(QCheckBox* w, CheckBox& s) {
+  QObject::connect(w, &QCheckBox::toggled, [this, &s](bool on) {
+    if (!refreshing_) s.checked = on;
+  });
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.caption);
+    if (w->text() != t) w->setText(t);
+    if (w->isChecked() != s.checked) w->setChecked(s.checked);
+  });
+}
+
+void Binder::bind(QLabel* w, Label& s) {
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.caption);
+    if (w->text() != t) w->setText(t);
+    set_palette_color(w, QPalette::WindowText, qcolor(s.font_color));
+  });
+}
+
+void Binder::bind(QComboBox* w, ComboBox& s) {
+  QObject::connect(w, &QComboBox::currentIndexChanged, [this, &s](int i) {
+    if (!refreshing_) s.item_index = i;
+  });
+  if (w->isEditable())
+    QObject::connect(w, &QComboBox::editTextChanged, [this, &s](const QString& t) {
+      if (!refreshing_) s.text = cs(t);
+    });
+  add([w, &s] {
+    apply_state(w, s);
+    bool same = w->count() == static_cast<int>(s.items.size());
+    for (int i = 0; same && i < w->count(); ++i)
+      same = w->itemText(i) == qs(s.items[static_cast<std::size_t>(i)]);
+    if (!same) {
+      w->clear();
+      for (const auto& item : s.items) w->addItem(qs(item));
+    }
+    if (w->currentIndex() != s.item_index) w->setCurrentIndex(s.item_index);
+    if (w->isEditable() && w->currentText() != qs(s.text) && s.item_index < 0)
+      w->setEditText(qs(s.text));
+  });
+}
+
+void Binder::bind(QAction* w, MenuItem& s) {
+  add([w, &s] {
+    if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
+    if (w->isVisible() != s.visible) w->setVisible(s.visible);
+    QString t = qs(s.caption);
+    if (w->text() != t) w->setText(t);
+    if (!s.shortcut.empty() && w->shortcut().isEmpty())
+      w->setShortcut(QKeySequence(QString::fromStdString(s.shortcut)));
+  });
+}
+
+void Binder::bind(QMenu* w, MenuItem& s) {
+  add([w, &s] {
+    if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
+    QString t = qs(s.caption);
+    if (w->title() != t) w->setTitle(t);
+  });
+}
+
+void Binder::bind(QWidget* w, Panel& s) {
+  add([w, &s] { apply_state(w, s); });
+}
+
+void Binder::bind(QGroupBox* w, Panel& s) {
+  add([w, &s] {
+    apply_state(w, s);
+    QString t = qs(s.caption);
+    if (w->title() != t) w->setTitle(t);
+  });
+}
+
+void Binder::bind(QGroupBox* w, RadioGroup& s) {
+  auto* group = new QButtonGroup(w);
+  auto* layout = w->layout() ? w->layout() : new QVBoxLayout(w);
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    auto* b = new QRadioButton(qs(s.items[i]), w);
+    group->addButton(b, static_cast<int>(i));
+    layout->addWidget(b);
+  }
+  QObject::connect(group, &QButtonGroup::idToggled, [this, &s](int id, bool on) {
+    if (on && !refreshing_) s.item_index = id;
+  });
+  add([w, group, &s] {
+    apply_state(w, s);
+    QString t = qs(s.caption);
+    if (w->title() != t) w->setTitle(t);
+    if (auto* b = group->button(s.item_index); b && !b->isChecked()) b->setChecked(true);
+  });
+}
+
+void Binder::bind(QProgressBar* w, ProgressBar& s) {
+  add([w, &s] {
+    apply_state(w, s);
+    if (w->minimum() != s.min || w->maximum() != s.max) w->setRange(s.min, s.max);
+    if (w->value() != s.position) w->setValue(s.position);
+  });
+}
+
+void Binder::bind(QTabWidget* w, PageControl& s) {
+  QObject::connect(w, &QTabWidget::currentChanged, [this, &s](int i) {
+    if (!refreshing_) s.active_page = i;
+  });
+  add([w, &s] {
+    apply_state(w, s);
+    for (int i = 0; i < w->count() && i < static_cast<int>(s.pages.size()); ++i) {
+      QString t = qs(s.pages[static_cast<std::size_t>(i)].caption);
+      if (w->tabText(i) != t) w->setTabText(i, t);
+    }
+    if (w->currentIndex() != s.active_page) w->setCurrentIndex(s.active_page);
+  });
+}

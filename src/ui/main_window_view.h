@@ -1,0 +1,20 @@
+#pragma once
+// The Qt view of TForm1, the main window: menus, top panel, the queue grid, bottom panel.
+#include "queue/tform1.h"
+#include "ui/form_view.h"
+#include "ui/grid_view.h"
+
+class MainWindowView : public FormView {
+  Q_OBJECT
+ public:
+  MainWindowView(TForm1& model, ViewHub& hub);
+  void refresh() override;
+  GridView* grid() { return grid_; }
+
+ private:
+  void build_menus();
+  QWidget* build_top_panel();
+  QWidget* build_bottom_panel();
+  TForm1& m;
+  GridView* grid_ = nullptr;
+};

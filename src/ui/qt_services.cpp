@@ -1,0 +1,135 @@
+#include "ui/qt_services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+#include "ui/qt_text.h"
+
+namespace {
+// "Text files|*.txt|All|*.*" -> "Text files (*.txt);;All (*.*)"
+QStringList qt_filters(const std::string& filter) {
+  QStringList parts = qs(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
+  return out;
+}
+
+QString start_path(const FileDialogRequest& r) {
+  QString dir = qs(r.initial_dir);
+  if (r.file_name.empty()) return dir;
+  QString name = qs(r.file_name);
+  if (name.startsWith('/') || dir.isEmpty()) return name;
+  return dir.endsWith('/') ? dir + name : dir + "/" + name;
+}
+
+FileDialogAnswer run_file_dialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+  QFileDialog dialog(parent, qs(r.title), start_path(r));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The program asks its own overwrite question.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  QStringList filters = qt_filters(r.filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    int index = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
+    dialog.selectNameFilter(filters[index]);
+  }
+  if (!r.default_ext.empty()) dialog.setDefaultSuffix(qs(r.default_ext));
+  FileDialogAnswer a;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return a;
+  a.accepted = true;
+  a.file_name = cs(dialog.selectedFiles().first());
+  a.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (a.filter_index < 1) a.filter_index = 1;
+  return a;
+}
+}  // namespace
+
+QWidget* QtDialogs::parent() const {
+  QWidget* w = QApplication::activeWindow();
+  if (!w && owner) w = owner();
+  return w;
+}
+
+DialogResult QtDialogs::message(const std::string& text, DialogButtons buttons) {
+  QMessageBox box(parent());
+  box.setWindowTitle("Vorkalo");
+  box.setText(qs(text).replace("\r\n", "\n").replace('\r', '\n'));
+  switch (buttons) {
+    case DialogButtons::Ok:
+      box.setIcon(QMessageBox::Information);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case DialogButtons::YesNo:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case DialogButtons::YesNoCancel:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    case DialogButtons::OkCancel:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+  }
+  // Finnish button texts.
+  if (auto* b = box.button(QMessageBox::Yes)) b->setText("Kyll\u00e4");
+  if (auto* b = box.button(QMessageBox::No)) b->setText("Ei");
+  if (auto* b = box.button(QMessageBox::Cancel)) b->setText("Peruuta");
+  switch (box.exec()) {
+    case QMessageBox::Yes: return DialogResult::Yes;
+    case QMessageBox::No: return DialogResult::No;
+    case QMessageBox::Ok: return DialogResult::Ok;
+    default: return buttons == DialogButtons::Ok ? DialogResult::Ok : DialogResult::Cancel;
+  }
+}
+
+bool QtDialogs::input(const std::string& title, const std::string& prompt, std::string& value) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(parent(), qs(title), qs(prompt), QLineEdit::Normal,
+                                         qs(value), &ok);
+  if (ok) value = cs(answer);
+  return ok;
+}
+
+FileDialogAnswer QtDialogs::open_file(const FileDialogRequest& request) {
+  return run_file_dialog(parent(), request, false);
+}
+
+FileDialogAnswer QtDialogs::save_file(const FileDialogRequest& request) {
+  return run_file_dialog(parent(), request, true);
+}
+
+std::string QtDialogs::choose_folder(const std::string& title, const std::string& start) {
+  return cs(QFileDialog::getExistingDirectory(parent(), qs(title), qs(start)));
+}
+
+void QtPump::run() {
+  if (refresh) refresh();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void QtShell::open(const std::string& target) {
+  QString t = qs(target);
+  QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
+  QDesktopServices::openUrl(url);
+}
+
+bool QtShell::start_program(const std::string& path) {
+  return QProcess::startDetached(qs(path), {});
+}
+
+std::string QtClipboard::text() { return cs(QApplication::clipboard()->text()); }
+
+void QtClipboard::set_text(const std::string& text) {
+  QApplication::clipboard()->setText(qs(text));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Qt implementations of the platform services.
+#include <QWidget>
+#include <functional>
+
+#include "app/services.h"
+
+class QtDialogs : public Dialogs {
+ public:
+  // The window that owns the boxes: the active window, else the main window.
+  std::function<QWidget*()> owner;
+  DialogResult message(const std::string& text, DialogButtons buttons) override;
+  bool input(const std::string& title, const std::string& prompt, std::string& value) override;
+  FileDialogAnswer open_file(const FileDialogRequest& request) override;
+  FileDialogAnswer save_file(const FileDialogRequest& request) override;
+  std::string choose_folder(const std::string& title, const std::string& start) override;
+
+ private:
+  QWidget* parent() const;
+};
+
+class QtPump : public Pump {
+ public:
+  std::function<void()> refresh;  // brings the views up to date with their models
+  void run() override;
+};
+
+class QtShell : public Shell {
+ public:
+  void open(const std::string& target) override;
+  bool start_program(const std::string& path) override;
+};
+
+class QtClipboard : public Clipboard {
+ public:
+  std::string text() override;
+  void set_text(const std::string& text) override;
+};

@@ -1,0 +1,83 @@
+#include "util/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "util/text.h"
+
+namespace {
+std::string os(std::string_view path) { return cp1252_to_utf8(path); }
+}  // namespace
+
+bool file_exists(std::string_view path) {
+  struct stat st {};
+  return !path.empty() && ::stat(os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool folder_exists(std::string_view path) {
+  struct stat st {};
+  return !path.empty() && ::stat(os(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool create_folder(std::string_view path) {
+  if (path.empty()) return false;
+  if (::mkdir(os(path).c_str(), 0755) == 0) return true;
+  return errno == EEXIST && folder_exists(path);
+}
+
+bool delete_file(std::string_view path) { return ::unlink(os(path).c_str()) == 0; }
+
+bool rename_file(std::string_view from, std::string_view to) {
+  return std::rename(os(from).c_str(), os(to).c_str()) == 0;
+}
+
+bool read_file(std::string_view path, std::string& bytes) {
+  std::ifstream in(os(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool write_file_atomic(std::string_view path, std::string_view bytes) {
+  const std::string target = os(path);
+  const std::string temp = target + ".tmp" + std::to_string(::getpid());
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::string folder_of(std::string_view path) {
+  auto pos = path.find_last_of("/\\");
+  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+std::string file_name_of(std::string_view path) {
+  auto pos = path.find_last_of("/\\");
+  return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string change_file_ext(std::string_view path, std::string_view ext) {
+  auto slash = path.find_last_of("/\\");
+  auto dot = path.find_last_of('.');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+    return std::string(path.substr(0, dot)) + std::string(ext);
+  return std::string(path) + std::string(ext);
+}
+
+std::string executable_path() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return utf8_to_cp1252(std::string_view(buf, static_cast<std::size_t>(n)));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// File system access for the core. Paths are Windows-1252 texts like every other text of
+// the core and are converted to UTF-8 only when the operating system is called.
+#include <string>
+#include <string_view>
+
+bool file_exists(std::string_view path);
+bool folder_exists(std::string_view path);
+// Creates one folder (its parent must exist); true when it exists afterwards.
+bool create_folder(std::string_view path);
+bool delete_file(std::string_view path);
+bool rename_file(std::string_view from, std::string_view to);
+// Reads the whole file; false when it cannot be read.
+bool read_file(std::string_view path, std::string& bytes);
+// Writes the bytes to a temporary name in the same folder and renames it over the target,
+// so a failed or interrupted write never destroys the previous file.
+bool write_file_atomic(std::string_view path, std::string_view bytes);
+// Folder part of a path including its final separator ("" when there is none).
+std::string folder_of(std::string_view path);
+// File part of a path (after the last "/" or "\\").
+std::string file_name_of(std::string_view path);
+// Replaces the extension (from the last "." of the file part) or appends one.
+std::string change_file_ext(std::string_view path, std::string_view ext);
+// Absolute path of the running executable.
+std::string executable_path();

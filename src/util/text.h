@@ -1,0 +1,17 @@
+#pragma once
+// Windows-1252 <-> UTF-8 conversion. Inside the core every text is Windows-1252 bytes;
+// these are used only at the edges (wire, Qt, file names on disk).
+#include <string>
+#include <string_view>
+
+// Windows-1252 bytes to UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D (unassigned) map to
+// the C1 control of the same value, so a round trip keeps every byte.
+std::string cp1252_to_utf8(std::string_view text);
+// UTF-8 to Windows-1252. A character with no Windows-1252 form becomes "?"; invalid
+// sequences are taken byte by byte as Latin-1.
+std::string utf8_to_cp1252(std::string_view text);
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+// ASCII and Windows-1252 letter case (Ä/ä, Ö/ö, Å/å and the other Latin-1 letters).
+std::string lower_cp1252(std::string_view text);
+std::string upper_cp1252(std::string_view text);

@@ -1,0 +1,26 @@
+#pragma once
+// Dialogs for tests: records every text shown and answers from a queue. When the queue is
+// empty a question is answered with its first button (OK or Yes) and an input with Cancel.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::vector<std::string> shown;  // every message and question text, in order
+  std::deque<DialogResult> answers;
+  std::deque<std::string> inputs;  // answers to input boxes; "\x1b" means Cancel
+  std::deque<FileDialogAnswer> files;
+  std::deque<std::string> folders;
+  std::vector<FileDialogRequest> file_requests;
+
+  DialogResult message(const std::string& text, DialogButtons buttons) override;
+  bool input(const std::string& title, const std::string& prompt, std::string& value) override;
+  FileDialogAnswer open_file(const FileDialogRequest& request) override;
+  FileDialogAnswer save_file(const FileDialogRequest& request) override;
+  std::string choose_folder(const std::string& title, const std::string& start) override;
+
+  const std::string& last() const;
+};
