@@ -3,18 +3,45 @@
 #include "util/helpers.h"
 
 const char* const listing_headers[col::Count] = {
-    "Nro",          "Kohde",      "Kohteen nimi",     "Kpl",         "Sulkeutunut",
-    "Osasto",       "Osaston id", "Aukioloaika",      "Kuvaus",      "Tyyli",
-    "L\xe4ht\xf6hinta", "Korotus", "Osta heti",       "Uusi ID",     "Kunto",
-    "Paikkakunta",  "Ulkomaat",   "Postinumero",      "Kulut",       "Toimitusehdot",
-    "Maksuehdot",   "Maksutavat", "Toimitustavat",    "Minimifb",    "useauth",
-    "Hintaehdotus", "Image",      "Imageurl",         "Imageid",     "Marginaalivero",
-    "Alv",          "Katsottu",   "Valitse",          "Tila",
+    "Nro",
+    "Kohde",
+    "Kohteen nimi",
+    "Kpl",
+    "Sulkeutunut",
+    "Osasto",
+    "Osaston id",
+    "Aukioloaika",
+    "Kuvaus",
+    "Tyyli",
+    "L\xe4ht\xf6hinta",
+    "Korotus",
+    "Osta heti",
+    "Uusi ID",
+    "Kunto",
+    "Paikkakunta",
+    "Ulkomaat",
+    "Postinumero",
+    "Kulut",
+    "Toimitusehdot",
+    "Maksuehdot",
+    "Maksutavat",
+    "Toimitustavat",
+    "Minimifb",
+    "useauth",
+    "Hintaehdotus",
+    "Image",
+    "Imageurl",
+    "Imageid",
+    "Marginaalivero",
+    "Alv",
+    "Katsottu",
+    "Valitse",
+    "Tila",
 };
 
 const int listing_widths[col::Count] = {
     30, -1, 325, 22, -1, 185, -1, -1, -1, -1,  // Nro .. Tyyli
-    55, 42, 48,  -1, -1, -1,  -1, -1, 30, -1,  // Lähtöhinta .. Toimitusehdot
+    55, 42, 48,  -1, -1, -1,  -1, -1, 30, -1,  // Lahtohinta .. Toimitusehdot
     -1, -1, -1,  -1, -1, -1,  32, -1, -1, -1,  // Maksuehdot .. Marginaalivero
     -1, -1, 36,  55,                           // Alv .. Tila
 };
@@ -146,9 +173,7 @@ int tarkista_taulukon_arvot(Grid& grid, const EditMemory& memory) {
         row.set(col::Tyyli, "1");
         row.restore(col::Tyyli);
       }
-      // Judge by what the cell holds now: a restored buy-now row keeps its quantity.
-      if (kokonaisluvuksi(row.get(col::Tyyli)) != 3 && row.get(col::Kpl) != "1")
-        row.set(col::Kpl, "1");
+      if (tyyli != 3 && row.get(col::Kpl) != "1") row.set(col::Kpl, "1");
       if (row.get(col::Tyyli) == "1") row.set(col::OstaHeti, "");
       if (row.get(col::Tyyli) == "3") {
         row.set(col::Lahtohinta, "");

@@ -60,12 +60,12 @@ DateTime with_time_field(DateTime t, long long field_ms, int old_value, int new_
 
 // Finnish locale texts (Windows-1252).
 const char* const short_day_names[7] = {"ma", "ti", "ke", "to", "pe", "la", "su"};
-const char* const month_names[12] = {"tammikuu",    "helmikuu", "maaliskuu", "huhtikuu",
-                                     "toukokuu",    "kes\xe4kuu", "hein\xe4kuu", "elokuu",
-                                     "syyskuu",     "lokakuu",  "marraskuu", "joulukuu"};
-const char* const short_month_names[12] = {"tammi", "helmi", "maalis", "huhti",
+const char* const month_names[12] = {"tammikuu", "helmikuu",   "maaliskuu",   "huhtikuu",
+                                     "toukokuu", "kes\xe4kuu", "hein\xe4kuu", "elokuu",
+                                     "syyskuu",  "lokakuu",    "marraskuu",   "joulukuu"};
+const char* const short_month_names[12] = {"tammi", "helmi",   "maalis",   "huhti",
                                            "touko", "kes\xe4", "hein\xe4", "elo",
-                                           "syys",  "loka",  "marras", "joulu"};
+                                           "syys",  "loka",    "marras",   "joulu"};
 constexpr char date_separator = '.';
 constexpr char time_separator = ':';
 constexpr std::string_view short_date_format = "d/m";
@@ -104,11 +104,16 @@ void format_into(std::string& out, std::string_view pattern, const CalendarField
       case 'd': {
         const std::size_t n = run('d');
         i += n;
-        if (n == 1) out += std::to_string(f.day);
-        else if (n == 2) out += two(f.day);
-        else if (n == 3) out += short_day_names[dow - 1];
-        else if (n == 4) out += weekday_names_locale[dow - 1];
-        else format_into(out, short_date_format, f, dow, depth + 1);
+        if (n == 1)
+          out += std::to_string(f.day);
+        else if (n == 2)
+          out += two(f.day);
+        else if (n == 3)
+          out += short_day_names[dow - 1];
+        else if (n == 4)
+          out += weekday_names_locale[dow - 1];
+        else
+          format_into(out, short_date_format, f, dow, depth + 1);
         after_hour = false;
         break;
       }
@@ -286,8 +291,8 @@ void ProgramClock::SetDT(DateTime value) {
 
 std::string ApiTime::text(DateTime t) const {
   const CalendarFields f = decode_datetime(t);
-  return std::to_string(f.year) + "-" + two(f.month) + "-" + two(f.day) + "T" + two(f.hour) +
-         ":" + two(f.minute) + ":" + two(f.second) + marketplace_utc_offset;
+  return std::to_string(f.year) + "-" + two(f.month) + "-" + two(f.day) + "T" + two(f.hour) + ":" +
+         two(f.minute) + ":" + two(f.second) + marketplace_utc_offset;
 }
 
 DateTime muuta_ajaksi(const ProgramClock& clock, double a, double b, int minute, int hour) {

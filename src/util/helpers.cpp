@@ -65,8 +65,7 @@ int kokonaisluvuksi(std::string_view text) {
     if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return -1;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-    return -1;
+  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return -1;
   return static_cast<int>(value);
 }
 
@@ -163,14 +162,29 @@ std::string koodaamerkit(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (static_cast<unsigned char>(c)) {
-      case 0xE4: out += "&auml;"; break;
-      case 0xC4: out += "&Auml;"; break;
-      case 0xF6: out += "&ouml;"; break;
-      case 0xD6: out += "&Ouml;"; break;
-      case 0xE5: out += "&aring;"; break;
-      case 0xC5: out += "&Aring;"; break;
-      case 0x80: out += "&euro;"; break;
-      default: out += c;
+      case 0xE4:
+        out += "&auml;";
+        break;
+      case 0xC4:
+        out += "&Auml;";
+        break;
+      case 0xF6:
+        out += "&ouml;";
+        break;
+      case 0xD6:
+        out += "&Ouml;";
+        break;
+      case 0xE5:
+        out += "&aring;";
+        break;
+      case 0xC5:
+        out += "&Aring;";
+        break;
+      case 0x80:
+        out += "&euro;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -22,14 +22,15 @@ TEST(DateTime, EncodeAndDecodeCalendarFields) {
   struct Case {
     CalendarFields f;
   } cases[] = {
-      {{2024, 2, 29, 23, 59, 59, 999}}, {{2000, 1, 1, 0, 0, 0, 1}}, {{2100, 3, 1, 12, 0, 0, 0}},
-      {{1899, 12, 29, 6, 0, 0, 0}},     {{1800, 7, 4, 18, 30, 15, 500}},
+      {{2024, 2, 29, 23, 59, 59, 999}}, {{2000, 1, 1, 0, 0, 0, 1}},
+      {{2100, 3, 1, 12, 0, 0, 0}},      {{1899, 12, 29, 6, 0, 0, 0}},
+      {{1800, 7, 4, 18, 30, 15, 500}},
   };
   for (const auto& c : cases) {
     const CalendarFields d = decode_datetime(encode_datetime(c.f));
-    EXPECT_EQ(std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond),
-              std::tie(c.f.year, c.f.month, c.f.day, c.f.hour, c.f.minute, c.f.second,
-                       c.f.millisecond))
+    EXPECT_EQ(
+        std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second, d.millisecond),
+        std::tie(c.f.year, c.f.month, c.f.day, c.f.hour, c.f.minute, c.f.second, c.f.millisecond))
         << c.f.year << "-" << c.f.month << "-" << c.f.day;
   }
   // Values a hair below a whole second read as that second, not as 59.999.

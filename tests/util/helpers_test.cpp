@@ -15,11 +15,24 @@ TEST(Helpers, Kokonaisluvuksi) {
     const char* text;
     int value;
   } cases[] = {
-      {"42", 42},      {"-3", -3},     {"+7", 7},       {"  12", 12},
-      {"007", 7},      {"0", 0},       {"", -1},        {"sana", -1},
-      {"1.5", -1},     {"12 ", -1},    {"1 2", -1},     {"-", -1},
-      {" ", -1},       {"$1F", -1},    {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1}, {"2147483648", -1}, {"99999999999999999999", -1},
+      {"42", 42},
+      {"-3", -3},
+      {"+7", 7},
+      {"  12", 12},
+      {"007", 7},
+      {"0", 0},
+      {"", -1},
+      {"sana", -1},
+      {"1.5", -1},
+      {"12 ", -1},
+      {"1 2", -1},
+      {"-", -1},
+      {" ", -1},
+      {"$1F", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", -1},
+      {"99999999999999999999", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(kokonaisluvuksi(c.text), c.value) << c.text;
 }
@@ -29,10 +42,9 @@ TEST(Helpers, Desimaaliluvuksi) {
     const char* text;
     double value;
   } cases[] = {
-      {"2,5", 2.5},  {"2.5", 2.5},   {"-0.25", -0.25}, {".5", 0.5}, {"5.", 5.0},
-      {"7", 7.0},    {" 3,0 ", 3.0}, {"1e3", 1000.0},  {"", -1},    {"abc", -1},
-      {"1,2,3", -1}, {"1.2.3", -1},  {".", -1},        {"1e", -1},  {"nan", -1},
-      {"inf", -1},   {"12kg", -1},   {"1e999", -1},
+      {"2,5", 2.5},   {"2.5", 2.5},    {"-0.25", -0.25}, {".5", 0.5}, {"5.", 5.0},   {"7", 7.0},
+      {" 3,0 ", 3.0}, {"1e3", 1000.0}, {"", -1},         {"abc", -1}, {"1,2,3", -1}, {"1.2.3", -1},
+      {".", -1},      {"1e", -1},      {"nan", -1},      {"inf", -1}, {"12kg", -1},  {"1e999", -1},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(desimaaliluvuksi(c.text), c.value) << c.text;
 }
@@ -85,12 +97,12 @@ TEST(Helpers, StripHTML) {
     const char* out;
   } cases[] = {
       {"a<b>c</b>d", "acd"},
-      {"x>y<z", "x>y<z"},               // first ">" before the first "<": unchanged
-      {"<p>a</p>b>c", "ab>c"},          // the stray ">" stays once no "<" is left
-      {"a<b", "a<b"},                   // unmatched "<"
-      {"a>b<c>d", "a>b<c>d"},           // first ">" before first "<" stops everything
+      {"x>y<z", "x>y<z"},       // first ">" before the first "<": unchanged
+      {"<p>a</p>b>c", "ab>c"},  // the stray ">" stays once no "<" is left
+      {"a<b", "a<b"},           // unmatched "<"
+      {"a>b<c>d", "a>b<c>d"},   // first ">" before first "<" stops everything
       {"Fish &AMP; chips &Euro;5", "Fish & chips e5"},
-      {"&amp;euro;", "e"},              // "&amp;" goes first, so an escaped entity resolves
+      {"&amp;euro;", "e"},  // "&amp;" goes first, so an escaped entity resolves
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(StripHTML(c.in), c.out) << c.in;
@@ -110,7 +122,7 @@ TEST(Helpers, HTTPEncode) {
   EXPECT_EQ(HTTPEncode("a b&c~d"), "a+b%26c%7Ed");
   EXPECT_EQ(HTTPEncode("AZaz09!$'()*-.@_"), "AZaz09!$'()*-.@_");
   EXPECT_EQ(HTTPEncode("=+/?#%,;:\"<>"), "%3D%2B%2F%3F%23%25%2C%3B%3A%22%3C%3E");
-  EXPECT_EQ(HTTPEncode("\xc3\xa4"), "%C3%A4");  // UTF-8 "ä": two escapes
+  EXPECT_EQ(HTTPEncode("\xc3\xa4"), "%C3%A4");  // UTF-8 a-umlaut: two escapes
   EXPECT_EQ(HTTPEncode(std::string("\0\r\n", 3)), "%00%0D%0A");
 }
 
@@ -144,7 +156,8 @@ TEST(Helpers, Colours) {
   EXPECT_EQ(c, 0x00332211u);
   ASSERT_TRUE(HtmlToColor("#abCDef", c));
   EXPECT_EQ(c, 0x00EFCDABu);
-  for (const char* bad : {"", "#", "112233", "#11223", "#1122334", "#11223G", "#-12233", "# 12233"}) {
+  for (const char* bad :
+       {"", "#", "112233", "#11223", "#1122334", "#11223G", "#-12233", "# 12233"}) {
     c = 7;
     EXPECT_FALSE(HtmlToColor(bad, c)) << bad;
     EXPECT_EQ(c, 7u) << "a failed conversion leaves the colour alone";
@@ -219,17 +232,17 @@ TEST_F(PictureFile, ResolvesStoredNames) {
   struct Case {
     std::string name, result;
   } cases[] = {
-      {"kuva1.jpg", found},                                       // bare name
-      {found, found},                                             // full path here
-      {"E:\\Vorkalo\\ilmoitustenkuvat\\kuva1.jpg", found},        // written on Windows
-      {"c:/Vorkalo/ilmoitustenkuvat/kuva1.jpg", found},           // forward slashes
-      {"/elsewhere/gone/kuva1.jpg", found},                       // moved data folder
-      {"\\\\server\\share\\kuva1.jpg", found},                     // network name
-      {"E:\\Vorkalo\\ilmoitustenkuvat\\kuva2.jpg", ""},           // no such file
+      {"kuva1.jpg", found},                                 // bare name
+      {found, found},                                       // full path here
+      {"E:\\Vorkalo\\ilmoitustenkuvat\\kuva1.jpg", found},  // written on Windows
+      {"c:/Vorkalo/ilmoitustenkuvat/kuva1.jpg", found},     // forward slashes
+      {"/elsewhere/gone/kuva1.jpg", found},                 // moved data folder
+      {"\\\\server\\share\\kuva1.jpg", found},              // network name
+      {"E:\\Vorkalo\\ilmoitustenkuvat\\kuva2.jpg", ""},     // no such file
       {"puuttuva.jpg", ""},
-      {"ab", ""},                                                 // two characters
+      {"ab", ""},  // two characters
       {"", ""},
-      {"E:\\Vorkalo\\ilmoitustenkuvat\\", ""},                    // no file part
+      {"E:\\Vorkalo\\ilmoitustenkuvat\\", ""},  // no file part
   };
   for (const auto& c : cases)
     EXPECT_EQ(palautakuvatiedosto(pictures, c.name, data), c.result) << c.name;

@@ -8,10 +8,10 @@ TEST(Text, Cp1252ToUtf8MapsTheHighRange) {
   } cases[] = {
       {"abc", "abc"},
       {"\xe4\xf6\xe5\xc4\xd6\xc5", "\xc3\xa4\xc3\xb6\xc3\xa5\xc3\x84\xc3\x96\xc3\x85"},
-      {"\x80", "\xe2\x82\xac"},           // euro sign
+      {"\x80", "\xe2\x82\xac"},                    // euro sign
       {"\x93x\x94", "\xe2\x80\x9cx\xe2\x80\x9d"},  // curly quotes
-      {"\x8a\x9f", "\xc5\xa0\xc5\xb8"},   // S caron, Y diaeresis
-      {"\x81", "\xc2\x81"},               // unassigned byte keeps its C1 control
+      {"\x8a\x9f", "\xc5\xa0\xc5\xb8"},            // S caron, Y diaeresis
+      {"\x81", "\xc2\x81"},                        // unassigned byte keeps its C1 control
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) {
@@ -30,9 +30,9 @@ TEST(Text, EveryByteSurvivesARoundTrip) {
 
 TEST(Text, Utf8WithoutCp1252FormOrInvalid) {
   EXPECT_EQ(utf8_to_cp1252("\xe2\x82\xac 5"), "\x80 5");
-  EXPECT_EQ(utf8_to_cp1252("\xe4\xb8\xad"), "?");             // CJK letter
-  EXPECT_EQ(utf8_to_cp1252("\xf0\x9f\x98\x80!"), "?!");       // emoji, four bytes
-  EXPECT_EQ(utf8_to_cp1252("\xc2\x80"), "?");                 // C1 control with no byte
+  EXPECT_EQ(utf8_to_cp1252("\xe4\xb8\xad"), "?");        // CJK letter
+  EXPECT_EQ(utf8_to_cp1252("\xf0\x9f\x98\x80!"), "?!");  // emoji, four bytes
+  EXPECT_EQ(utf8_to_cp1252("\xc2\x80"), "?");            // C1 control with no byte
   // Not UTF-8: the bytes are taken as Latin-1.
   EXPECT_EQ(utf8_to_cp1252("p\xe4iv\xe4"), "p\xe4iv\xe4");
   EXPECT_EQ(utf8_to_cp1252("\xc3"), "\xc3");                  // truncated sequence
@@ -55,6 +55,12 @@ TEST(Text, LetterCaseOfCp1252) {
   EXPECT_EQ(upper_cp1252("abc \xe4\xf6\xe5\xe9 \x9a\x9c\x9e\xff"),
             "ABC \xc4\xd6\xc5\xc9 \x8a\x8c\x8e\x9f");
   // Multiplication and division signs, sharp s and digits are not letters with a pair.
-  EXPECT_EQ(lower_cp1252("\xd7\xf7\xdf" "1"), "\xd7\xf7\xdf" "1");
-  EXPECT_EQ(upper_cp1252("\xd7\xf7\xdf" "1"), "\xd7\xf7\xdf" "1");
+  EXPECT_EQ(lower_cp1252("\xd7\xf7\xdf"
+                         "1"),
+            "\xd7\xf7\xdf"
+            "1");
+  EXPECT_EQ(upper_cp1252("\xd7\xf7\xdf"
+                         "1"),
+            "\xd7\xf7\xdf"
+            "1");
 }
