@@ -1,0 +1,16 @@
+# Fails when a source of the core includes a Qt header: the core must build and run
+# without Qt and without a display.
+file(GLOB_RECURSE sources ${SRC}/*.h ${SRC}/*.cpp)
+set(offenders "")
+foreach(f ${sources})
+  if(f MATCHES "/src/ui/" OR f MATCHES "/src/main.cpp$")
+    continue()
+  endif()
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q[A-Za-z]+")
+  if(hits)
+    list(APPEND offenders "${f}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "Qt headers in the core:\n${offenders}")
+endif()

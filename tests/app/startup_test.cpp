@@ -1,0 +1,206 @@
+// Start-up of the main window: where the data folder goes, its subfolders, the error log,
+// and the close sequence.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/app.h"
+#include "app/data_folder.h"
+#include "queue/list_files.h"
+#include "queue/tform1.h"
+#include "test_app.h"
+#include "util/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Points HOME, XDG_DATA_HOME and TEMP into a temporary folder for one test.
+class FolderEnvGuard {
+ public:
+  explicit FolderEnvGuard(const fs::path& root) {
+    save("HOME");
+    save("XDG_DATA_HOME");
+    save("XDG_CONFIG_HOME");
+    save("TEMP");
+    fs::create_directories(root / "home/Desktop");
+    fs::create_directories(root / "tmp");
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+    ::setenv("TEMP", (root / "tmp").c_str(), 1);
+  }
+  ~FolderEnvGuard() {
+    for (auto& [name, value] : saved_)
+      if (value.second)
+        ::setenv(name.c_str(), value.first.c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+  }
+
+ private:
+  void save(const char* name) {
+    const char* v = std::getenv(name);
+    saved_[name] = {v ? v : "", v != nullptr};
+  }
+  std::map<std::string, std::pair<std::string, bool>> saved_;
+};
+
+struct StartedApp {
+  TestApp t{false};
+  std::unique_ptr<App> app;
+  explicit StartedApp(const std::string& executable) {
+    Deployment d;  // no VORKALO_DATA_DIR: the program chooses
+    app = std::make_unique<App>(t.services(), d, executable);
+    app->create_windows();
+  }
+};
+}  // namespace
+
+TEST(DataFolder, ChosenBesideExecutableOrInApplicationData) {
+  TempDir root;
+  FolderEnvGuard env(root.path());
+  const std::string home = root.path().string() + "/home";
+  fs::create_directories(root.path() / "programs/vorkalo");
+  fs::create_directories(home + "/Desktop/Vorkalo");
+
+  struct Case {
+    std::string executable;
+    std::string data_folder;
+  } cases[] = {
+      {root.path().string() + "/programs/vorkalo/vorkalo", root.path().string() + "/programs/vorkalo/"},
+      {home + "/Desktop/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},
+      // The desktop test ignores letter case.
+      {home + "/DESKTOP/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},
+  };
+  for (const auto& c : cases) {
+    StartedApp s(c.executable);
+    EXPECT_EQ(s.app->data_folder, c.data_folder) << c.executable;
+    EXPECT_EQ(s.app->errorlog_file, c.data_folder + "errorlog.txt");
+    for (const char* sub : {"ilmoituspohjat", "kohdelistat", "ilmoitustenkuvat", "cache"})
+      EXPECT_TRUE(folder_exists(c.data_folder + sub)) << c.data_folder << sub;
+  }
+}
+
+TEST(DataFolder, ShortDesktopPathNeverMoves) {
+  EXPECT_FALSE(is_below_desktop("/home/a/b/", "/home"));
+  EXPECT_FALSE(is_below_desktop("/x/y/", "/x/y"));  // 4 characters
+  EXPECT_TRUE(is_below_desktop("/home/anna/desktop/v/", "/home/anna/Desktop"));
+}
+
+TEST(DataFolder, UnwritableFolderMovesButErrorLogStays) {
+  TempDir root;
+  FolderEnvGuard env(root.path());
+  // A folder below a plain file can never be created, even by root.
+  std::ofstream(root.path() / "blocker") << "x";
+  const std::string exe_folder = root.path().string() + "/blocker/vorkalo/";
+  StartedApp s(exe_folder + "vorkalo");
+  EXPECT_EQ(s.app->data_folder, root.path().string() + "/home/.local/share/Vorkalo/");
+  EXPECT_EQ(s.app->errorlog_file, exe_folder + "errorlog.txt");
+  EXPECT_TRUE(folder_exists(s.app->data_folder + "cache"));
+}
+
+TEST(DataFolder, TempWhenApplicationDataCannotBeMade) {
+  TempDir root;
+  FolderEnvGuard env(root.path());
+  std::ofstream(root.path() / "blocker") << "x";
+  ::setenv("XDG_DATA_HOME", (root.path() / "blocker/share").c_str(), 1);
+  StartedApp s(root.path().string() + "/blocker/vorkalo/vorkalo");
+  EXPECT_EQ(s.app->data_folder, root.path().string() + "/tmp/");
+}
+
+TEST(ErrorLog, LinesCarryProgramClockAndSaveOnlyWhenNotEmpty) {
+  TestApp t;
+  App& app = *t.app;
+  // 2024-03-05 14:07:09.250
+  app.program_clock.SetDT(45356.0 + (14 * 3600 + 7 * 60 + 9.25) / 86400.0);
+  app.save_errorlog();
+  EXPECT_FALSE(file_exists(app.errorlog_file));
+
+  app.virhelogi("Kirjautuminen ei onnistunut");
+  t.clock.advance_ms(61000);
+  app.virhelogi("toinen");
+  ASSERT_EQ(app.errorlog.lines.size(), 2u);
+  EXPECT_EQ(app.errorlog.lines[0], "05.03 14:07:09 Kirjautuminen ei onnistunut");
+  EXPECT_EQ(app.errorlog.lines[1], "05.03 14:08:10 toinen");
+  app.save_errorlog();
+  std::string text;
+  ASSERT_TRUE(read_file(app.errorlog_file, text));
+  EXPECT_EQ(text, "05.03 14:07:09 Kirjautuminen ei onnistunut\r\n05.03 14:08:10 toinen\r\n");
+}
+
+TEST(ErrorLog, ShowLogOpensFileOrSaysEmpty) {
+  TestApp t;
+  App& app = *t.app;
+  app.form1().naytalogiClick();
+  EXPECT_EQ(t.dialogs.last(), "Virhelogi on tyhj\xe4!");
+  EXPECT_TRUE(t.shell.opened.empty());
+
+  // A file left by an earlier run is shown even when this run's log is empty.
+  ASSERT_TRUE(write_file_atomic(app.errorlog_file, "vanha\r\n"));
+  app.form1().naytalogiClick();
+  ASSERT_EQ(t.shell.opened.size(), 1u);
+  EXPECT_EQ(t.shell.opened[0], app.errorlog_file);
+}
+
+TEST(CloseSequence, UnsavedQueueQuestion) {
+  TestApp t;
+  TForm1& f = t.app->form1();
+  f.sg.set_cell(col::Title, 1, "Kirja");
+  f.list_modified = true;
+
+  t.dialogs.answers = {DialogResult::Cancel};
+  EXPECT_FALSE(f.Close());
+  EXPECT_EQ(t.dialogs.last(), "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?");
+  EXPECT_TRUE(f.visible);
+  EXPECT_TRUE(f.list_modified);
+  EXPECT_EQ(f.sg.cell(col::Title, 1), "Kirja");
+  EXPECT_FALSE(t.app->stop_flag);
+
+  t.dialogs.answers = {DialogResult::No};
+  EXPECT_TRUE(f.Close());
+  EXPECT_FALSE(f.visible);
+  EXPECT_FALSE(f.list_modified);
+  EXPECT_TRUE(t.app->stop_flag);
+}
+
+TEST(CloseSequence, OldExecutableDeletedUnlessRestarting) {
+  TestApp t;
+  App& app = *t.app;
+  const std::string old = change_file_ext(app.executable(), ".old");
+  ASSERT_TRUE(write_file_atomic(old, "x"));
+
+  app.form1().restart_after_update = true;
+  ASSERT_TRUE(app.form1().Close());
+  EXPECT_TRUE(file_exists(old));
+  ASSERT_EQ(t.shell.started.size(), 1u);
+  EXPECT_EQ(t.shell.started[0], app.executable());
+
+  TestApp next;  // the next run, after the update
+  const std::string old2 = change_file_ext(next.app->executable(), ".old");
+  ASSERT_TRUE(write_file_atomic(old2, "x"));
+  ASSERT_TRUE(next.app->form1().Close());
+  EXPECT_FALSE(file_exists(old2));
+  EXPECT_TRUE(next.shell.started.empty());
+}
+
+TEST(CloseSequence, SessionEndWritesRecoveryFileWithoutQuestions) {
+  TestApp t;
+  TForm1& f = t.app->form1();
+  f.sg.set_cell(col::Title, 1, "Kirja");
+  f.sg.set_cell(col::Kuvaus, 1, "rivi1\r\nrivi2");
+  f.list_modified = true;
+  f.session_end();
+  EXPECT_TRUE(t.dialogs.shown.empty());
+  EXPECT_FALSE(f.visible);
+  std::string text;
+  ASSERT_TRUE(read_file(f.recovery_file(), text));
+  EXPECT_EQ(text, cell_list_text(f.sg));
+
+  // Nothing to recover: no file.
+  TestApp clean;
+  clean.app->form1().session_end();
+  EXPECT_FALSE(file_exists(clean.app->form1().recovery_file()));
+}
