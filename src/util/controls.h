@@ -78,6 +78,12 @@ struct ProgressBar : Control {
   int position = 0;
 };
 
+struct TrackBar : Control {
+  int min = 0;
+  int max = 10;
+  int position = 0;
+};
+
 struct Timer {
   bool enabled = false;
   int interval_ms = 1000;
