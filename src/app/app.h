@@ -1,5 +1,6 @@
 #pragma once
 // The App owns every window model, the services and the run state shared by all windows.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/deployment.h"
 #include "app/error_log.h"
 #include "app/services.h"
+#include "app/settings_store.h"
 #include "util/datetime.h"
 
 class TForm1;
@@ -20,6 +22,7 @@ class TForm8;
 class TForm9;
 class TForm10;
 class TForm11;
+class HttpTransport;
 
 struct Services {
   Dialogs* dialogs = nullptr;
@@ -66,10 +69,21 @@ class App {
   bool stop_flag = false;
   ProgramClock program_clock;
   ApiTime api_time;
+  int marketplace_month = 0;  // month of the marketplace clock at sign-in; 0 before it
   ErrorLog errorlog;
   std::string data_folder;    // ends with a separator
   std::string temp_folder;    // ends with a separator
   std::string errorlog_file;  // fixed at start; does not follow a later data folder move
+  // Settings read from "Vorkalo.dat", waiting for the windows created later (settings_file).
+  SettingsStore settings;
+
+  // Network (src/net): the one request object, made with the listing editor window, the
+  // status of the last failed GET, and the API sign-in of the main window.
+  std::unique_ptr<HttpTransport> xmlhttp;
+  std::string statuskoodi;
+  std::string api_token;
+  std::string api_userid;
+  std::uint32_t api_token_time = 0;  // tick count when the token came; 0 = none
 
   // virhelogi: one line "dd.mm hh:nn:ss message" in the in-memory log.
   void virhelogi(const std::string& message);

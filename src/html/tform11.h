@@ -6,4 +6,8 @@
 class TForm11 : public Form {
  public:
   explicit TForm11(App& app);
+
+ protected:
+  // Enables the main window again.
+  void FormClose() override;
 };

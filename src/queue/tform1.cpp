@@ -61,7 +61,9 @@ void TForm1::create() {
   clock_note = " (J\xe4rjestelm\xe4n aikaa)";
   caption_prefix = std::string("Vorkalo ") + version + "    T\xe4n\xe4\xe4n on : ";
   init_panels();
+  init_day_lists();
   init_menus();
+  init_popup();
   update_caption();
   // 8.
   remembered_day = day_of(a.program_clock.GetDT());
@@ -224,7 +226,10 @@ CellStyle TForm1::sgDrawCell(int c, int r) const {
   return s;
 }
 
-void TForm1::Timer1Timer() { update_caption(); }
+void TForm1::Timer1Timer() {
+  update_caption();
+  start_time_tick();
+}
 
 void TForm1::naytalogiClick() {
   App& a = app();
@@ -272,9 +277,8 @@ bool TForm1::FormCloseQuery() {
                                              DialogButtons::YesNoCancel);
     if (r == DialogResult::Cancel) return false;
     if (r == DialogResult::Yes) {
-      // The list's own save dialog comes with the list files; a save that did not happen
-      // keeps the program open so the queue is not lost.
-      if (list_modified) return false;
+      // A save that did not happen keeps the program open so the queue is not lost.
+      if (!tallenna_lista()) return false;
     }
   }
   list_modified = false;
@@ -288,7 +292,7 @@ void TForm1::FormClose() {
     std::string old = change_file_ext(a.executable(), ".old");
     if (file_exists(old)) delete_file(old);
   }
-  if (!tallenna_asetukset(a)) {
+  if (!tallenna_asetukset(a, quiet_close_)) {
     if (quiet_close_)
       a.virhelogi("Asetusten tallentaminen ei onnistunut!");
     else
@@ -310,4 +314,26 @@ void TForm1::session_end() {
   visible = false;
 }
 
-void TForm1::offer_recovery() {}
+void TForm1::offer_recovery() {
+  App& a = app();
+  const std::string file = recovery_file();
+  if (!file_exists(file)) return;
+  if (a.dialogs().message("Edellisell\xe4 kerralla ohjelma suljettiin, kun listaa ei ollut "
+                          "tallennettu.\r\rHaluatko avata tallentamattoman listan?",
+                          DialogButtons::YesNo) == DialogResult::Yes) {
+    std::string error;
+    if (SimplLoadFromFile(sg, file, error)) {
+      prepare_opened_rows(sg, a.data_folder, false, [] { return std::string(); });
+      list_file_name.clear();
+      list_modified = true;  // still not saved anywhere the user chose
+      delete_file(file);
+      return;
+    }
+    a.dialogs().show_message(error);
+  }
+  // Kept under a name of its own, so it can still be opened and is not offered again.
+  const std::string kept = a.data_folder + "kohdelistat/tallentamaton " +
+                           format_datetime("yyyy-mm-dd hh.nn.ss", a.program_clock.GetDT()) + ".vki";
+  if (rename_file(file, kept))
+    a.dialogs().show_message("Lista on tallessa tiedostossa\r\r" + kept);
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/form.h"
+#include "queue/grid_search.h"
 #include "queue/listing_row.h"
 #include "util/controls.h"
 #include "util/grid.h"
@@ -74,6 +75,81 @@ class TForm1 : public Form {
 
   Timer Timer1;
 
+  // Queue grid operations: marking, editing in place, rows, search, sort.
+  enum class MouseButton { None, Left, Right };
+  enum class GridKey { Delete, F3, CtrlC, CtrlV, CtrlF, CtrlX, CtrlE };
+  MenuItem PopupMenu1, pMuokkaa, pKopioi, pKopioivalitut, pLiita, pPoista, pPoistavalitut, pEtsi,
+      pEtsiseuraava;
+  bool popup_requested = false;  // the view opens PopupMenu1 at the pointer and clears this
+  std::vector<std::vector<std::string>> RowClipboard;  // columns 1..33 of copied rows
+  SearchState search;
+  MouseButton mouse_down = MouseButton::None;
+  std::string drag_mark;
+
+  void sgSelectCell(int col, int row);
+  void sgMouseDown(int col, int row, MouseButton button, bool shift);
+  void sgMouseUp();
+  // Returns true when the click opened the listing's page.
+  bool sgDblClick(int col, int row);
+  void sgStartEdit(int col, int row);
+  void sgRowMoved(int from, int to);
+  void sgKeyDown(GridKey key);
+  bool sgCanEdit(int col, int row) const;
+  void PopupMenu1Popup();
+  void Kopioitamakohde();
+  void Kopioivalitut();
+  void Liita();
+  void Poistatamakohde();
+  void Poistavalitut();
+  void Etsihakusanalla();
+  void Etsiseuraava();
+  void jarjestysChange();
+  void XiButton2Click();  // "Muokkaa kohdetta"
+  void XiButton6Click();  // "Muokkaa valittuja kohteita"
+  void uusiminenClick();
+  void AvoimetkohteetClick();
+  void MyydytkohteetClick();
+  void palautteetClick();
+  // The month of the marketplace clock at sign-in; the closing-time sort needs it.
+  int marketplace_month() const;
+
+  // Signing in (tform1_signin.cpp). check_api_token, haesivuja and tunnuksestaid use the
+  // user name and password of this window and serve every window.
+  bool check_api_token();
+  bool apilogin();
+  void kirjaudu();  // Log_in, and Enter in password
+  void login_failure();
+  // sender: &Log_out when the button was pressed; the failed sign-in passes nullptr and
+  // gets no message.
+  void kirjauduulos(const Control* sender);
+  std::string haesivuja(const std::string& address_template, const std::string& marker,
+                        int page_size, int count, int offset);
+  std::string tunnuksestaid(const std::string& user_name_encoded);
+  // The once-a-day version check at sign-in; the version check fills it.
+  void version_check_at_signin();
+
+  // Start-time controls (tform1_starttime.cpp).
+  bool start_time_set = false;          // "Aseta" accepted a start time
+  bool closing_time_confirmed = true;   // cleared while e1 or e2 is typed in
+  void init_day_lists();                // fills Cb and cb2 for today
+  void ilmoitustapaClick();
+  void CbChange();
+  void poista();                        // text change of e1 or e2
+  void tarkistakey(char key);           // key press in e1 ... e5 and baika
+  void tarkista1();                     // leaving e1 ... e5 or baika
+  void alkamisaikalinkkiClick();
+  void XiButton3Click();                // "Aseta"
+  void XiButton5Click();                // "Peruuta"
+  void start_time_tick();               // the timer's day lists and mode-2 open time
+  bool tarkista_alkamisaika();
+  std::string tarkistaaukiolo(const std::string& text);
+  bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
+  int tarkista_pitka_aukiolo();         // 1 when the user cancels
+
+  // The listing editor (tform1_editor.cpp).
+  int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
+  void XiButton1Click();     // "Luo uusi kohde"
+
   // Handlers.
   // How a cell of the queue grid is drawn: colours, weight and the text shown.
   CellStyle sgDrawCell(int col, int row) const;
@@ -84,6 +160,20 @@ class TForm1 : public Form {
   void linkClick(const MenuItem& item);
   // Settings menu: opens the settings window on a page.
   void asetuksetClick(int page);
+
+  // List files: "Avaa lista", "Tallenna lista", "Tyhjennä lista" (buttons and menu items).
+  void avaalistaClick();
+  void tallennalistaClick();
+  void tyhjennalistaClick();
+  // Opens a list file chosen in the dialog; false when nothing was opened.
+  bool avaa_lista();
+  // Saves the queue through the save dialog; true only when the file was written.
+  bool tallenna_lista();
+  // Empties the queue after the unsaved-list question; false when the user cancelled.
+  bool tyhjenna_lista();
+  // Puts a list file into the queue with the opening steps; false (queue unchanged) when
+  // the file is refused.
+  bool open_list_file(const std::string& file_name);
 
   // Close sequence. The user's close asks about an unsaved queue; a session end or
   // SIGTERM closes without questions after writing the queue to the recovery file.
@@ -105,5 +195,10 @@ class TForm1 : public Form {
   void update_caption();
   void init_menus();
   void init_panels();
+  void init_popup();
+  bool current_row_has_title() const;
+  void apply_mark(int row, const std::string& value, MouseButton button);
+  void open_work_window(Form& window);
+  bool signin_update_checked_ = false;  // the sign-in's version check ran this run
   bool quiet_close_ = false;  // session end: no questions, no message boxes
 };

@@ -6,4 +6,8 @@
 class TForm10 : public Form {
  public:
   explicit TForm10(App& app);
+
+ protected:
+  // Enables the main window again.
+  void FormClose() override;
 };

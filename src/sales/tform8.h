@@ -6,4 +6,8 @@
 class TForm8 : public Form {
  public:
   explicit TForm8(App& app);
+
+ protected:
+  // Enables the main window again.
+  void FormClose() override;
 };

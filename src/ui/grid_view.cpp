@@ -1,6 +1,9 @@
 #include "ui/grid_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "ui/qt_text.h"
 
@@ -45,6 +48,7 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation o, int role) co
   if (o != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) return qs(cell_style(section, 0).text);
   if (role == Qt::BackgroundRole) return qcolor(cell_style(section, 0).background);
+  if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }
 
@@ -79,18 +83,53 @@ void GridTableModel::refresh() {
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+namespace {
+// Tells the window model when an in-place edit starts, so it can remember the old text.
+class EditDelegate : public QStyledItemDelegate {
+ public:
+  EditDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (view_->edit_started) view_->edit_started(index.column(), index.row() + 1);
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  // The window model decides every colour, the current cell's included.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QStyledItemDelegate::paint(painter, plain, index);
+  }
+
+ private:
+  GridView* view_;
+};
+}  // namespace
+
 GridView::GridView(Grid& grid, QWidget* parent)
     : QTableView(parent), model_(new GridTableModel(grid, this)) {
   setModel(model_);
+  setItemDelegate(new EditDelegate(this));
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, [this](int s) { header_pressed(s); });
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(18);
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Header cells are painted by the window model's rule like every other cell.
+  horizontalHeader()->setStyleSheet(
+      "QHeaderView::section { background-color: #A2B3CB; padding-left: 2px; border: 0px;"
+      " border-right: 1px solid #8090A8; border-bottom: 1px solid #8090A8; }");
   horizontalHeader()->setMinimumSectionSize(8);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
+  QFont small = font();
+  small.setPointSizeF(8.5);
+  setFont(small);
+  horizontalHeader()->setFont(small);
   connect(selectionModel(), &QItemSelectionModel::currentChanged,
           [this](const QModelIndex& current, const QModelIndex&) {
             if (syncing_ || !current.isValid()) return;
@@ -130,4 +169,68 @@ void GridView::refresh() {
   if (want.isValid() && currentIndex() != want) setCurrentIndex(want);
   if (isEnabled() != g.enabled) setEnabled(g.enabled);
   syncing_ = false;
+}
+
+void GridView::header_pressed(int section) {
+  const bool right = QApplication::mouseButtons() & Qt::RightButton;
+  const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+  if (mouse_down) mouse_down(section, 0, right, shift);
+  if (mouse_up) mouse_up();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  if (!index.isValid()) {
+    QTableView::mousePressEvent(event);
+    return;
+  }
+  const int col = index.column(), row = index.row() + 1;
+  const bool right = event->button() == Qt::RightButton;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  button_held_ = true;
+  if (col == 0 && !right) {
+    // Rows are moved by dragging their number cell.
+    drag_row_ = row;
+    setCursor(Qt::SizeVerCursor);
+    return;
+  }
+  bool move_current = mouse_down ? mouse_down(col, row, right, shift) : true;
+  if (move_current && currentIndex() != index) setCurrentIndex(index);
+  if (!right) QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_row_ > 0) return;
+  if (!button_held_) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  // With a button held, every cell the pointer reaches becomes current (marks follow it).
+  QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid() && index != currentIndex()) setCurrentIndex(index);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+  button_held_ = false;
+  if (drag_row_ > 0) {
+    const int from = drag_row_;
+    drag_row_ = -1;
+    unsetCursor();
+    QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && row_moved && index.row() + 1 != from) row_moved(from, index.row() + 1);
+  } else {
+    QTableView::mouseReleaseEvent(event);
+  }
+  if (mouse_up) mouse_up();
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid() && double_click && double_click(index.column(), index.row() + 1)) return;
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  if (state() != QAbstractItemView::EditingState && key_down && key_down(event)) return;
+  QTableView::keyPressEvent(event);
 }

@@ -39,11 +39,34 @@ class GridView : public QTableView {
  public:
   GridView(Grid& grid, QWidget* parent);
   GridTableModel* table() { return model_; }
-  // Called when the current cell changes (grid coordinates), before the grid is updated.
-  std::function<void(int col, int row)> select_cell;
   void refresh();
 
+  // Hooks into the window model, all in grid coordinates (row 0 is the header row).
+  // Called when the current cell changes, before the grid's current cell is updated.
+  std::function<void(int col, int row)> select_cell;
+  // A button went down on a cell; right is the right button. Returns false when the
+  // press must not move the current cell.
+  std::function<bool(int col, int row, bool right, bool shift)> mouse_down;
+  std::function<void()> mouse_up;
+  // Returns true when the double click was used (no in-place edit then).
+  std::function<bool(int col, int row)> double_click;
+  std::function<void(int col, int row)> edit_started;
+  // A row dragged by its first column to another position.
+  std::function<void(int from, int to)> row_moved;
+  // A key the window model handles itself; returns true when it did.
+  std::function<bool(QKeyEvent* event)> key_down;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void header_pressed(int section);
+  int drag_row_ = -1;
+  bool button_held_ = false;
   void apply_widths();
   GridTableModel* model_;
   bool syncing_ = false;

@@ -1,9 +1,13 @@
 #include "ui/main_window_view.h"
 
+#include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "ui/qt_text.h"
 
@@ -29,6 +33,8 @@ MainWindowView::MainWindowView(TForm1& model, ViewHub& hub) : FormView(model, hu
   layout->addWidget(build_top_panel());
   grid_ = new GridView(m.sg, central);
   grid_->table()->style = [this](int c, int r) { return m.sgDrawCell(c, r); };
+  wire_grid();
+  build_popup();
   layout->addWidget(grid_, 1);
   layout->addWidget(build_bottom_panel());
   setCentralWidget(central);
@@ -39,17 +45,21 @@ void MainWindowView::build_menus() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu("");
   binder.bind(file, m.Tiedosto1);
-  add_item(file, binder, m.Avaalista1);
-  add_item(file, binder, m.allennalista1);
+  on_trigger(add_item(file, binder, m.Avaalista1), [this] { m.avaalistaClick(); });
+  on_trigger(add_item(file, binder, m.allennalista1), [this] { m.tallennalistaClick(); });
   file->addSeparator();
   on_trigger(add_item(file, binder, m.Lopeta1), [this] { m.Lopeta1Click(); });
 
   QMenu* actions = bar->addMenu("");
   binder.bind(actions, m.Toiminnot1);
-  for (MenuItem* i : {&m.Tyhjennalista1, &m.Kopioitamakohde1, &m.Kopioivalitut1, &m.Liita1,
-                      &m.Poistatamakohde1, &m.Poistavalitut1, &m.Etsihakusanalla1,
-                      &m.Etsiseuraava1})
-    add_item(actions, binder, *i);
+  on_trigger(add_item(actions, binder, m.Tyhjennalista1), [this] { m.tyhjennalistaClick(); });
+  on_trigger(add_item(actions, binder, m.Kopioitamakohde1), [this] { m.Kopioitamakohde(); });
+  on_trigger(add_item(actions, binder, m.Kopioivalitut1), [this] { m.Kopioivalitut(); });
+  on_trigger(add_item(actions, binder, m.Liita1), [this] { m.Liita(); });
+  on_trigger(add_item(actions, binder, m.Poistatamakohde1), [this] { m.Poistatamakohde(); });
+  on_trigger(add_item(actions, binder, m.Poistavalitut1), [this] { m.Poistavalitut(); });
+  on_trigger(add_item(actions, binder, m.Etsihakusanalla1), [this] { m.Etsihakusanalla(); });
+  on_trigger(add_item(actions, binder, m.Etsiseuraava1), [this] { m.Etsiseuraava(); });
 
   QMenu* settings = bar->addMenu("");
   binder.bind(settings, m.Asetukset1);
@@ -91,12 +101,17 @@ QWidget* MainWindowView::build_top_panel() {
   binder.bind(create, m.XiButton1);
   auto* edit = new QPushButton(panel);
   binder.bind(edit, m.XiButton2);
+  on_click(edit, [this] { m.XiButton2Click(); });
   left->addWidget(create);
   left->addWidget(edit);
   auto* sort_label = new QLabel(panel);
   binder.bind(sort_label, m.jarjestys_label);
   auto* sort = new QComboBox(panel);
   binder.bind(sort, m.jarjestys);
+  connect(sort, &QComboBox::activated, [this](int) {
+    handle([this] { m.jarjestysChange(); });
+    grid_->setFocus();
+  });
   left->addWidget(sort_label);
   left->addWidget(sort);
   row->addLayout(left);
@@ -169,6 +184,9 @@ QWidget* MainWindowView::build_bottom_panel() {
     auto* w = new QPushButton(panel);
     binder.bind(w, *b);
     lists->addWidget(w);
+    if (b == &m.avaalista) on_click(w, [this] { m.avaalistaClick(); });
+    if (b == &m.tallennalista) on_click(w, [this] { m.tallennalistaClick(); });
+    if (b == &m.tyhjennalista) on_click(w, [this] { m.tyhjennalistaClick(); });
   }
   lists->addSpacing(16);
   auto* user_label = new QLabel(panel);
@@ -195,18 +213,83 @@ QWidget* MainWindowView::build_bottom_panel() {
   rows->addLayout(lists);
 
   auto* work = new QHBoxLayout;
-  for (Button* b : {&m.ilmoitakohteet, &m.XiButton6, &m.uusiminen, &m.Avoimetkohteet,
-                    &m.Myydytkohteet, &m.palautteet}) {
+  auto add_work = [&](Button& b, std::function<void()> handler) {
     auto* w = new QPushButton(panel);
-    binder.bind(w, *b);
+    binder.bind(w, b);
+    if (handler) on_click(w, std::move(handler));
     work->addWidget(w);
-  }
+  };
+  add_work(m.ilmoitakohteet, nullptr);
+  add_work(m.XiButton6, [this] { m.XiButton6Click(); });
+  add_work(m.uusiminen, [this] { m.uusiminenClick(); });
+  add_work(m.Avoimetkohteet, [this] { m.AvoimetkohteetClick(); });
+  add_work(m.Myydytkohteet, [this] { m.MyydytkohteetClick(); });
+  add_work(m.palautteet, [this] { m.palautteetClick(); });
   work->addStretch();
   rows->addLayout(work);
   return panel;
 }
 
+void MainWindowView::wire_grid() {
+  grid_->select_cell = [this](int c, int r) { handle([=, this] { m.sgSelectCell(c, r); }); };
+  grid_->mouse_down = [this](int c, int r, bool right, bool shift) {
+    handle([=, this] {
+      m.sgMouseDown(c, r, right ? TForm1::MouseButton::Right : TForm1::MouseButton::Left, shift);
+    });
+    // A right click leaves the current cell where it is, except on the marks.
+    return !right || c == col::Valitse;
+  };
+  grid_->mouse_up = [this] { handle([this] { m.sgMouseUp(); }); };
+  grid_->double_click = [this](int c, int r) {
+    bool used = false;
+    handle([&] { used = m.sgDblClick(c, r); });
+    return used;
+  };
+  grid_->edit_started = [this](int c, int r) { m.sgStartEdit(c, r); };
+  grid_->table()->editable = [this](int c, int r) { return m.sgCanEdit(c, r); };
+  grid_->row_moved = [this](int from, int to) { handle([=, this] { m.sgRowMoved(from, to); }); };
+  grid_->key_down = [this](QKeyEvent* e) {
+    using K = TForm1::GridKey;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    std::optional<K> key;
+    if (e->key() == Qt::Key_Delete) key = K::Delete;
+    else if (e->key() == Qt::Key_F3) key = K::F3;
+    else if (ctrl && e->key() == Qt::Key_C) key = K::CtrlC;
+    else if (ctrl && e->key() == Qt::Key_V) key = K::CtrlV;
+    else if (ctrl && e->key() == Qt::Key_F) key = K::CtrlF;
+    else if (ctrl && e->key() == Qt::Key_X) key = K::CtrlX;
+    else if (ctrl && e->key() == Qt::Key_E) key = K::CtrlE;
+    if (!key) return false;
+    handle([this, k = *key] { m.sgKeyDown(k); });
+    return true;
+  };
+}
+
+void MainWindowView::build_popup() {
+  popup_ = new QMenu(this);
+  // The shortcuts are shown beside the items; the grid's own key handling runs them.
+  auto add = [this](MenuItem& item, std::function<void()> handler) {
+    QAction* a = popup_->addAction(qs(item.caption));
+    binder.bind(a, item);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    on_trigger(a, std::move(handler));
+  };
+  add(m.pMuokkaa, [this] { m.XiButton2Click(); });
+  add(m.pKopioi, [this] { m.Kopioitamakohde(); });
+  add(m.pKopioivalitut, [this] { m.Kopioivalitut(); });
+  add(m.pLiita, [this] { m.Liita(); });
+  add(m.pPoista, [this] { m.Poistatamakohde(); });
+  add(m.pPoistavalitut, [this] { m.Poistavalitut(); });
+  add(m.pEtsi, [this] { m.Etsihakusanalla(); });
+  add(m.pEtsiseuraava, [this] { m.Etsiseuraava(); });
+}
+
 void MainWindowView::refresh() {
   FormView::refresh();
   grid_->refresh();
+  if (m.popup_requested) {
+    m.popup_requested = false;
+    const QPoint at = QCursor::pos();
+    QTimer::singleShot(0, popup_, [this, at] { popup_->popup(at); });
+  }
 }

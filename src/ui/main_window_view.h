@@ -13,8 +13,11 @@ class MainWindowView : public FormView {
 
  private:
   void build_menus();
+  void build_popup();
+  void wire_grid();
   QWidget* build_top_panel();
   QWidget* build_bottom_panel();
   TForm1& m;
   GridView* grid_ = nullptr;
+  QMenu* popup_ = nullptr;
 };

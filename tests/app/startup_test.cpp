@@ -204,3 +204,32 @@ TEST(CloseSequence, SessionEndWritesRecoveryFileWithoutQuestions) {
   clean.app->form1().session_end();
   EXPECT_FALSE(file_exists(clean.app->form1().recovery_file()));
 }
+
+TEST(CloseSequence, NextStartOffersTheRecoveredQueue) {
+  for (DialogResult answer : {DialogResult::Yes, DialogResult::No}) {
+    TestApp first;
+    TForm1& f = first.app->form1();
+    f.sg.set_cell(col::Title, 1, "Kirja");
+    f.list_modified = true;
+    f.session_end();
+
+    // The next start in the same data folder.
+    Deployment d = first.app->deployment();
+    App next(first.services(), d, first.app->executable());
+    next.create_windows();
+    first.dialogs.answers = {answer};
+    next.form1().offer_recovery();
+    EXPECT_FALSE(file_exists(next.form1().recovery_file()));
+    if (answer == DialogResult::Yes) {
+      EXPECT_EQ(next.form1().sg.cell(col::Title, 1), "Kirja");
+      EXPECT_TRUE(next.form1().list_modified);
+    } else {
+      EXPECT_EQ(next.form1().sg.cell(col::Title, 1), "");
+      EXPECT_EQ(first.dialogs.last().rfind("Lista on tallessa tiedostossa\r\r", 0), 0u);
+      int kept = 0;
+      for (const auto& e : fs::directory_iterator(next.data_folder + "kohdelistat"))
+        kept += e.path().filename().string().rfind("tallentamaton ", 0) == 0;
+      EXPECT_EQ(kept, 1);
+    }
+  }
+}

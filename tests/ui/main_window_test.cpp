@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 
 #include "app/app.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "ui/form_view.h"
 #include "ui/main_window_view.h"
+#include "ui/grid_view.h"
 #include "ui/qt_text.h"
 #include "ui/view_hub.h"
 
@@ -76,6 +78,45 @@ TEST(MainWindowView, SettingsMenuDisablesMainWindowUntilSettingsClose) {
   settings_view->close();
   EXPECT_FALSE(settings_view->isVisible());
   EXPECT_TRUE(main->isEnabled());
+}
+
+TEST(MainWindowView, GridClicksAndKeysReachTheWindowModel) {
+  QApplication qt(argc, argv);
+  TestApp t;
+  TForm1& f = t.app->form1();
+  f.sg.set_row_count(4);
+  for (int r = 1; r <= 3; ++r) f.sg.set_cell(col::Title, r, "Kohde " + std::to_string(r));
+  f.sg.set_cell(col::Tila, 2, "OK");
+  ViewHub hub(*t.app);
+  hub.create_views();
+  auto* main = static_cast<MainWindowView*>(hub.view(0));
+  GridView* grid = main->grid();
+  grid->resize(1200, 300);
+  grid->scrollTo(grid->model()->index(0, col::Valitse));
+  auto cell_center = [&](int c, int r) {
+    return grid->visualRect(grid->model()->index(r - 1, c)).center();
+  };
+
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell_center(col::Valitse, 1));
+  EXPECT_EQ(f.sg.cell(col::Valitse, 1), "x");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell_center(col::Valitse, 2));
+  EXPECT_EQ(t.dialogs.last(), "Kun kohteen tila on OK, niin\r\n\r\nvoi valita hiiren oikealla napilla!");
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell_center(col::Valitse, 2));
+  EXPECT_EQ(f.sg.cell(col::Valitse, 2), "x");
+
+  // The drawing rule reaches the view: row numbers and the state colour.
+  EXPECT_EQ(grid->model()->index(1, col::Nro).data().toString(), "2");
+  EXPECT_EQ(grid->model()->index(1, col::Tila).data(Qt::ForegroundRole).value<QColor>(),
+            QColor(0, 0x80, 0));
+
+  grid->setCurrentIndex(grid->model()->index(2, col::Title));
+  EXPECT_EQ(f.sg.current_row, 3);
+  t.dialogs.answers = {DialogResult::No};
+  QTest::keyClick(grid, Qt::Key_Delete);
+  EXPECT_EQ(t.dialogs.last(), "Poista kohde listasta:\r\rKohde 3");
+  QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(f.RowClipboard.size(), 1u);
+  EXPECT_EQ(f.RowClipboard[0][col::Title - 1], "Kohde 3");
 }
 
 int main(int argc_, char** argv_) {
