@@ -1,9 +1,148 @@
 #pragma once
 // TForm2: the listing editor.
+#include <string>
+#include <vector>
+
 #include "app/form.h"
+#include "queue/listing_row.h"
 #include "util/controls.h"
 
 class TForm2 : public Form {
  public:
   explicit TForm2(App& app);
+
+  // The category list, built into the program: one line per category (Part of the chooser).
+  Memo osastolista;
+
+  // Listing fields, each with its label.
+  Label Title_label, Quantity_label, categorytext_label, Opendays_label, description_label,
+      Startprice_label, Increase_label, price_label, Classification_label, zipcode_label,
+      Deliveryprice_label, deliveryterms_label, paymentterms_label, Buystyle_label,
+      Deliverystyle_label, Minfbvalue_label, alv_label;
+  Edit Title;
+  RadioGroup Sellstyle;
+  Edit Quantity;
+  Edit categorytext;
+  Edit category;
+  Edit Opendays;
+  Memo description;
+  Edit Startprice, Increase, price;
+  ComboBox Classification;
+  CheckBox islocationabroad;
+  Edit zipcode;
+  Edit Deliveryprice;
+  Memo deliveryterms, paymentterms;
+  CheckBox Buystyle1, Buystyle2, Buystyle3, Buystyle4, Buystyle5, Buystyle6;
+  CheckBox Deliverystyle1, Deliverystyle2, Deliverystyle3, Deliverystyle4, Deliverystyle5;
+  Edit Minfbvalue;
+  CheckBox Useauth;
+  CheckBox hintaehdotus;
+  Edit alv;
+  CheckBox marginaltax;
+  Edit image;
+
+  // The caret and selection of `description`, as byte offsets into description.text().
+  int description_sel_start = 0;
+  int description_sel_length = 0;
+
+  // Picture slots (slot i is index i-1) and the picture area.
+  PictureSlots picture_files, picture_urls;
+  int picture_count = 0;
+  int current_picture = 0;
+  Panel XiPanel3;  // picture area; its caption shows behind the preview
+  Panel Image1;    // the preview
+  std::string preview_file;
+  Label Kuvatieto;
+  Button Valitsekuva, seuraavakuva, tyhjennakuva, taakse, eteen, tw;
+
+  // Buttons.
+  Button XiButton4;  // "Lisää kohde listaan" / "Tallenna muutokset"
+  Button XiButton5;  // "Lopeta kohteiden luominen" / "Poistu tallentamatta"
+  Button XiButton8;  // "Tyhjennä lomake"
+  // Templates, fetching a listing, preview and HTML editor, counter: inert here.
+  Button XiButton2, XiButton3, XiButton6, XiButton7, XiButton1;
+  ListBox ListBox1;
+  CheckBox lp;
+  Label vakiop1;
+  Label Label23;  // "Lisää kävijälaskuri"
+
+  // Notice panel and its countdown.
+  Panel paneeli;
+  Timer Timer1;
+  int countdown = 0;
+
+  // Pop-up menu of `description`.
+  MenuItem Kopioi1, Leikkaa1, Liita1;
+  MenuItem aijaa1, ai1, imgur1, ih0, ih1, tuvorakuva1, hk1, hk2, tunnukset, Omakotisivu1, os0, os1;
+  MenuItem Muutkohteet1, Muutkohteetosastossa1, Kavijalaskuri1;
+
+  // Field checks, run when a field loses the focus (red font when not acceptable).
+  void QuantityExit();
+  void OpendaysExit();
+  void StartpriceExit();
+  void priceExit();
+  void DeliverypriceExit();
+  void IncreaseExit();
+  void MinfbvalueExit();
+  void alvExit();
+  void zipcodeExit();
+  void TitleExit();
+  // Entering a numeric field resets its font to black.
+  static void numeric_enter(Edit& field);
+  void SellstyleClick();
+  void SellstyleExit();
+  void islocationabroadClick();
+  void FormActivate();
+
+  // Leave-field normalisation of every filled field, after the fields were set by code.
+  void kenttienmuutos();
+  // True when the listing may be saved; shows the first failing rule's message.
+  bool tarkistakentat();
+  void XiButton4Click();  // save
+  void XiButton5Click();  // close without saving
+  void XiButton8Click();  // empty the whole form
+  void tyhjennalomake();
+  void tyhjenna_lomake_kokonaan();
+  void tyhjenna_kuva();
+  void tarkistapainikkeet();
+
+  void naytapaneeli(const std::string& text, int seconds);
+  void Timer1Timer();
+
+  // HTML into the description at the caret, through the clipboard.
+  void insert_into_description(const std::string& text);
+  void ensure_html_breaks();
+  // "Lisää muut kohteet linkki" (in_category false) and "Muut kohteet tässä osastossa".
+  void MuutkohteetClick(bool in_category);
+
+  // Shows the category chooser in front (click or Enter in categorytext or category).
+  void categoryClick();
+  void categoryKeyPress(char key);
+  // Ctrl+A in description.
+  void select_all_description();
+  void Kopioi1Click();
+  void Leikkaa1Click();
+  void Liita1Click();
+
+  // Captions of the two modes.
+  void set_new_listing_mode();
+  void set_edit_mode();
+
+ protected:
+  void FormClose() override;
+
+ private:
+  void init_controls();
+  bool buy_now() const { return Sellstyle.item_index == 2; }
+  bool fail(const std::string& message);
+  void replace_description_selection(const std::string& text);
 };
+
+// Price text with two decimals for display: "5" -> "5.00", ".5" -> "0.50", "5.5" -> "5.50".
+std::string lisaa_desimaalit(const std::string& text);
+// A plain-text description with HTML line breaks: every CR becomes "<br>" + CR unless the
+// text already has "<br>" or "<p>".
+std::string with_html_breaks(const std::string& description);
+// The "other listings" paragraph of the description.
+std::string muut_kohteet_html(const std::string& www_base, const std::string& seller_number,
+                              const std::string& category_id, bool in_category);

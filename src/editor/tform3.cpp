@@ -1,8 +1,101 @@
 #include "editor/tform3.h"
 
 #include "app/app.h"
+#include "editor/category_list.h"
+#include "editor/tform2.h"
+#include "html/tform11.h"
+#include "listings/tform9.h"
+#include "util/text.h"
+
+namespace {
+bool begins_with(const std::string& line, char type) { return !line.empty() && line[0] == type; }
+}  // namespace
 
 TForm3::TForm3(App& app) : Form(app) {
   caption = "Osaston valinta:";
+  ListBox.visible = false;
   app.note_created("TForm3");
+}
+
+void TForm3::show_chooser() {
+  FormShow();
+  BringToFront();
+}
+
+void TForm3::FormShow() {
+  if (!ListBox1.items.empty()) return;
+  for (const std::string& line : app().form2().osastolista.lines)
+    if (begins_with(line, 'm')) ListBox1.items.push_back(category_line_name(line));
+}
+
+void TForm3::ListBox1Click() {
+  const std::string name = lower_cp1252(ListBox1.selected());
+  ListBox.items.clear();
+  ListBox2.items.clear();
+  ListBox3.items.clear();
+  ListBox.item_index = ListBox2.item_index = ListBox3.item_index = -1;
+  if (name.empty()) return;
+  const auto& lines = app().form2().osastolista.lines;
+  std::size_t i = 0;
+  while (i < lines.size() &&
+         !(begins_with(lines[i], 'm') && lower_cp1252(lines[i]).find(name) != std::string::npos))
+    ++i;
+  for (++i; i < lines.size() && (begins_with(lines[i], 's') || begins_with(lines[i], 'c')); ++i)
+    if (begins_with(lines[i], 's')) ListBox2.items.push_back(category_line_name(lines[i]));
+}
+
+void TForm3::ListBox2Click() {
+  const std::string main_name = lower_cp1252(ListBox1.selected());
+  const std::string name = lower_cp1252(ListBox2.selected());
+  ListBox.items.clear();
+  ListBox3.items.clear();
+  ListBox.item_index = ListBox3.item_index = -1;
+  if (main_name.empty() || name.empty()) return;
+  const auto& lines = app().form2().osastolista.lines;
+  std::size_t i = 0;
+  while (i < lines.size() && !(begins_with(lines[i], 'm') &&
+                               lower_cp1252(lines[i]).find(main_name) != std::string::npos))
+    ++i;
+  // The subcategory name is compared whole: "Muut" is not "Muut formaatit".
+  while (i < lines.size() &&
+         !(begins_with(lines[i], 's') && lower_cp1252(category_line_name(lines[i])) == name))
+    ++i;
+  for (++i; i < lines.size() && begins_with(lines[i], 'c'); ++i) {
+    ListBox3.items.push_back(category_line_name(lines[i]));
+    ListBox.items.push_back(category_line_id(lines[i]));
+  }
+}
+
+void TForm3::ListBox3Click() { Close(); }
+
+void TForm3::FormDeactivate() {
+  if (visible) Close();
+}
+
+void TForm3::FormClose() {
+  App& a = app();
+  const int k = ListBox3.item_index;
+  const bool chosen = k >= 0 && k < static_cast<int>(ListBox3.items.size()) &&
+                      k < static_cast<int>(ListBox.items.size());
+  const std::string name = chosen ? ListBox3.items[static_cast<std::size_t>(k)] : "";
+  const std::string id = chosen ? ListBox.items[static_cast<std::size_t>(k)] : "";
+  // A delivered choice is not delivered again when the chooser next closes without one.
+  ListBox3.item_index = ListBox.item_index = -1;
+  if (TForm2& editor = a.form2(); editor.visible) {
+    editor.enabled = true;
+    if (chosen) {
+      editor.categorytext.text = name;
+      editor.category.text = id;
+    }
+  } else if (TForm11& bulk = a.form11(); bulk.visible) {
+    // The bulk edit's own category fields come with that window.
+    bulk.enabled = true;
+  } else if (TForm9& open = a.form9(); open.visible) {
+    // The open listings' category change comes with that window.
+    open.enabled = true;
+  }
+}
+
+std::string TForm3::palautakategoriannimi(const std::string& id) {
+  return ::palautakategoriannimi(app().form2().osastolista.lines, id);
 }

@@ -1,9 +1,32 @@
 #pragma once
 // TForm3: the category chooser.
+#include <string>
+
 #include "app/form.h"
 #include "util/controls.h"
 
 class TForm3 : public Form {
  public:
   explicit TForm3(App& app);
+
+  ComboBox ListBox1;  // main categories
+  ComboBox ListBox2;  // subcategories of the chosen main category
+  ComboBox ListBox3;  // categories of the chosen subcategory
+  ComboBox ListBox;   // hidden: the ids of the ListBox3 entries at the same positions
+
+  // Fills the main list on first use and brings the chooser to the front.
+  void show_chooser();
+  void FormShow();
+  void ListBox1Click();
+  void ListBox2Click();
+  // A category was clicked: the chooser closes and delivers it.
+  void ListBox3Click();
+  // Another window was activated.
+  void FormDeactivate();
+
+  // The name of a category id in the editor's category list.
+  std::string palautakategoriannimi(const std::string& id);
+
+ protected:
+  void FormClose() override;
 };
