@@ -42,7 +42,7 @@ bool read_header(Reader& r, std::int64_t max_pixels) {
   r.height = png_get_image_height(r.png, r.info);
   if (!size_allowed(r.width, r.height, max_pixels)) return false;
   png_set_expand(r.png);
-  png_set_strip_16(r.png);
+  png_set_scale_16(r.png);
   png_set_gray_to_rgb(r.png);
   png_set_bgr(r.png);
   png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);

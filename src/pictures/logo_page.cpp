@@ -3,30 +3,28 @@
 #include "pictures/tform4.h"
 #include "util/helpers.h"
 
-const std::vector<NamedColour>& logo_colours() {
-  // Navy, the page's design colour, leads the list so that "the first colour" of the
-  // settings and the design default agree.
-  static const std::vector<NamedColour> list = {
-      {"Tummansininen", rgb(0, 0, 128)},
+const std::vector<LogoColour>& logo_colours() {
+  static const std::vector<LogoColour> list = {
       {"Musta", rgb(0, 0, 0)},
-      {"Punaruskea", rgb(128, 0, 0)},
-      {"Vihre\xe4", rgb(0, 128, 0)},
-      {"Oliivi", rgb(128, 128, 0)},
-      {"Violetti", rgb(128, 0, 128)},
-      {"Sinivihre\xe4", rgb(0, 128, 128)},
-      {"Harmaa", rgb(128, 128, 128)},
-      {"Hopea", rgb(192, 192, 192)},
-      {"Punainen", rgb(255, 0, 0)},
-      {"Limetti", rgb(0, 255, 0)},
-      {"Keltainen", rgb(255, 255, 0)},
-      {"Sininen", rgb(0, 0, 255)},
-      {"Fuksia", rgb(255, 0, 255)},
-      {"Syaani", rgb(0, 255, 255)},
-      {"Valkoinen", rgb(255, 255, 255)},
-      {"Rahanvihre\xe4", rgb(192, 220, 192)},
-      {"Taivaansininen", rgb(166, 202, 240)},
-      {"Kerma", rgb(255, 251, 240)},
-      {"Keskiharmaa", rgb(160, 160, 164)},
+      {"Viininpunainen", rgb(0x80, 0, 0)},
+      {"Vihre\xe4", rgb(0, 0x80, 0)},
+      {"Oliivi", rgb(0x80, 0x80, 0)},
+      {"Laivastonsininen", rgb(0, 0, 0x80)},
+      {"Purppura", rgb(0x80, 0, 0x80)},
+      {"Sinivihre\xe4", rgb(0, 0x80, 0x80)},
+      {"Harmaa", rgb(0x80, 0x80, 0x80)},
+      {"Hopea", rgb(0xC0, 0xC0, 0xC0)},
+      {"Punainen", rgb(0xFF, 0, 0)},
+      {"Limetti", rgb(0, 0xFF, 0)},
+      {"Keltainen", rgb(0xFF, 0xFF, 0)},
+      {"Sininen", rgb(0, 0, 0xFF)},
+      {"Fuksia", rgb(0xFF, 0, 0xFF)},
+      {"Turkoosi", rgb(0, 0xFF, 0xFF)},
+      {"Valkoinen", rgb(0xFF, 0xFF, 0xFF)},
+      {"Rahanvihre\xe4", rgb(0xC0, 0xDC, 0xC0)},
+      {"Taivaansininen", rgb(0xA6, 0xCA, 0xF0)},
+      {"Kerma", rgb(0xFF, 0xFB, 0xF0)},
+      {"Keskiharmaa", rgb(0xA4, 0xA0, 0xA0)},
       {"Oma v\xe4ri...", rgb(0, 0, 0)},
   };
   return list;
@@ -46,8 +44,8 @@ LogoPage::LogoPage(TForm4* window) : picture_window(window) {
   Label_lapinakyvyys.caption = "L\xe4pin\xe4kyvyys:";
   kuvatekstil.text = "50";
   Label_prosentti.caption = "%";
-  for (const NamedColour& c : logo_colours()) kuvatekstiv.items.push_back(c.name);
-  kuvatekstiv.item_index = 0;
+  for (const LogoColour& c : logo_colours()) kuvatekstiv.items.push_back(c.name);
+  kuvatekstiv.item_index = navy_item;
   logonpaikka.items = logo_positions();
   logonpaikka.item_index = 3;
   lisaalogo.caption = "Lis\xe4\xe4 logoteksti kuviin";
@@ -96,7 +94,7 @@ void LogoPage::katso() {
 Color LogoPage::text_colour() const {
   const auto& list = logo_colours();
   const int i = kuvatekstiv.item_index;
-  if (i < 0 || i >= static_cast<int>(list.size())) return list.front().colour;
+  if (i < 0 || i >= static_cast<int>(list.size())) return list[navy_item].colour;
   if (i == static_cast<int>(list.size()) - 1) return custom_colour;
   return list[i].colour;
 }

@@ -11,12 +11,14 @@
 
 class TForm4;
 
-struct NamedColour {
+struct LogoColour {
   const char* name;  // Windows-1252
   Color colour;
 };
 // The colour list of `kuvatekstiv`: named colours, then the custom colour item last.
-const std::vector<NamedColour>& logo_colours();
+const std::vector<LogoColour>& logo_colours();
+// The page's design colour, navy.
+constexpr int navy_item = 4;
 // The position list of `logonpaikka`.
 std::vector<std::string> logo_positions();
 

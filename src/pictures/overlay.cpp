@@ -49,11 +49,12 @@ std::uint8_t mix(unsigned under, unsigned over, unsigned coverage) {
 // The desktop takes a transparent bitmap's colour from its bottom-left pixel; a text
 // whose first glyph reaches that corner (a "j", an underscore) would then make its own
 // edge colour transparent and blend the key-coloured background as a box. The key
-// colour is therefore fixed.
+// colour is therefore fixed. White text would get white as its key and vanish, so it is
+// keyed with 245 grey instead.
 Bitmap caption_bitmap(const std::string& text, int points, Color colour) {
   const TextMask mask = render_text(text, points);
   Bitmap b(mask.width, mask.height);
-  const Color key = key_colour(colour);
+  const Color key = key_colour(colour) == colour ? rgb(245, 245, 245) : key_colour(colour);
   b.fill(key);
   const unsigned cb = (colour >> 16) & 0xFF, cg = (colour >> 8) & 0xFF, cr = colour & 0xFF;
   const unsigned kb = (key >> 16) & 0xFF, kg = (key >> 8) & 0xFF, kr = key & 0xFF;

@@ -20,7 +20,8 @@ bool Alpha_Blend(Bitmap& picture, const Bitmap& overlay, int x, int y, int trans
 Color key_colour(Color text);
 
 // The text in its text box over the key colour, marked transparent with the key colour
-// as its fixed transparent colour (see caption_bitmap in overlay.cpp).
+// as its fixed transparent colour; white text, whose key would be white, is keyed with
+// 245 grey.
 Bitmap caption_bitmap(const std::string& text, int points, Color colour);
 
 // Draws the text at (x, y) in the colour over the picture, anti-aliased edges mixed.

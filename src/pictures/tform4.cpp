@@ -8,8 +8,8 @@ TForm4::TForm4(App& app) : Form(app) {
   caption = "Valitse kuva";
   kuvafontti.text = "30";
   kuvafontti.max_length = 3;
-  for (const NamedColour& c : logo_colours()) kuvatekstiv.items.push_back(c.name);
-  kuvatekstiv.item_index = 0;
+  for (const LogoColour& c : logo_colours()) kuvatekstiv.items.push_back(c.name);
+  kuvatekstiv.item_index = navy_item;
   logonpaikka.items = logo_positions();
   logonpaikka.item_index = 3;
   kuvatekstil.min = 0;
