@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/main_window_starttime.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -99,6 +100,7 @@ QWidget* MainWindowView::build_top_panel() {
   auto* left = new QVBoxLayout;
   auto* create = new QPushButton(panel);
   binder.bind(create, m.XiButton1);
+  on_click(create, [this] { m.XiButton1Click(); });
   auto* edit = new QPushButton(panel);
   binder.bind(edit, m.XiButton2);
   on_click(edit, [this] { m.XiButton2Click(); });
@@ -165,6 +167,9 @@ QWidget* MainWindowView::build_top_panel() {
   for (QWidget* w : std::initializer_list<QWidget*>{start_day, start_hour, start_minute, set, cancel})
     start_layout->addWidget(w);
   row->addWidget(start);
+
+  wire_start_time(m, hub, {mode, closing, hour, minute, interval, days, start_hour, start_minute,
+                          start_link, set, cancel});
 
   auto* relist = new QCheckBox(panel);
   binder.bind(relist, m.vku);

@@ -1,5 +1,11 @@
 #pragma once
-// The Qt view of TForm2.
+// The Qt view of TForm2, the listing editor.
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
 #include "editor/tform2.h"
 #include "ui/form_view.h"
 
@@ -7,7 +13,39 @@ class TForm2View : public FormView {
   Q_OBJECT
  public:
   TForm2View(TForm2& model, ViewHub& hub);
+  void refresh() override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QLineEdit* edit(Edit& state, void (TForm2::*exit)() = nullptr, bool numeric = false);
+  QCheckBox* check(CheckBox& state);
+  QLabel* label(Label& state);
+  QPushButton* button(Button& state, void (TForm2::*click)() = nullptr);
+  QPlainTextEdit* memo(Memo& state);
+  QWidget* build_fields();
+  QWidget* build_pictures();
+  QWidget* build_buttons();
+  void build_menu();
+  // The model's caret and selection of the description (CR LF counted as two) from the
+  // widget's, and back.
+  void read_selection();
+  void write_selection();
+
   TForm2& m;
+  QGroupBox* sellstyle_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QLineEdit* categorytext_ = nullptr;
+  QLineEdit* category_ = nullptr;
+  QLabel* paneeli_ = nullptr;
+  QLabel* xipanel3_ = nullptr;
+  QLabel* image1_ = nullptr;
+  std::string preview_;
+  QListWidget* templates_ = nullptr;
+  QMenu* popup_ = nullptr;
+  QTimer timer_;
+  std::vector<std::pair<QObject*, void (TForm2::*)()>> exits_;
+  std::vector<std::pair<QObject*, Edit*>> numeric_;
 };

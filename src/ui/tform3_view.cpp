@@ -1,7 +1,50 @@
 #include "ui/tform3_view.h"
 
-#include <QLabel>
+#include <QEvent>
+#include <QHBoxLayout>
+
+#include "ui/qt_text.h"
 
 TForm3View::TForm3View(TForm3& model, ViewHub& hub) : FormView(model, hub), m(model) {
-  resize(640, 480);
+  setWindowFlag(Qt::Tool);
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->addWidget(add_list(m.ListBox1, &TForm3::ListBox1Click));
+  row->addWidget(add_list(m.ListBox2, &TForm3::ListBox2Click));
+  row->addWidget(add_list(m.ListBox3, &TForm3::ListBox3Click));
+  // ListBox holds the ids beside ListBox3 and is never shown.
+  setCentralWidget(central);
+  resize(760, 360);
+}
+
+QListWidget* TForm3View::add_list(ComboBox& list, void (TForm3::*click)()) {
+  auto* w = new QListWidget(this);
+  binder.bind_state(w, list);
+  connect(w, &QListWidget::itemClicked, [this, w, &list, click](QListWidgetItem* item) {
+    list.item_index = w->row(item);
+    handle([this, click] { (m.*click)(); });
+  });
+  lists_.emplace_back(w, &list);
+  return w;
+}
+
+void TForm3View::refresh() {
+  for (auto [w, list] : lists_) {
+    bool same = w->count() == static_cast<int>(list->items.size());
+    for (int i = 0; same && i < w->count(); ++i)
+      same = w->item(i)->text() == qs(list->items[static_cast<std::size_t>(i)]);
+    if (!same) {
+      w->clear();
+      for (const auto& item : list->items) w->addItem(qs(item));
+    }
+    if (w->currentRow() != list->item_index) w->setCurrentRow(list->item_index);
+  }
+  FormView::refresh();
+}
+
+void TForm3View::changeEvent(QEvent* event) {
+  FormView::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m.visible)
+    handle([this] { m.FormDeactivate(); });
 }
