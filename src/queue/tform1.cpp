@@ -71,7 +71,13 @@ void TForm1::create() {
   for (const char* name : {"ilmoituspohjat", "kohdelistat", "ilmoitustenkuvat", "cache"})
     ensure_folder(name);
   // 10.
-  if (file_exists(a.data_folder + "Vorkalo.dat")) lue_asetukset(a, a.data_folder + "Vorkalo.dat");
+  if (file_exists(a.data_folder + "Vorkalo.dat")) {
+    lue_asetukset(a, a.data_folder + "Vorkalo.dat");
+    // The account goes into this window at once; the other windows copy theirs later.
+    userid.text = a.settings.main.userid;
+    savepw.checked = a.settings.main.savepw;
+    password.text = a.settings.main.password;
+  }
   // 11.
   setup_listing_grid(sg);
   // 12.

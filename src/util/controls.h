@@ -67,6 +67,11 @@ struct ComboBox : Control {
 
 using ListBox = ComboBox;
 
+// A colour chooser: the colour selected.
+struct ColorBox : Control {
+  Color selected = clBlack;
+};
+
 struct Panel : Control {
   std::string caption;
   Color color = clWhite;

@@ -1,0 +1,147 @@
+// The main window's list files: open, save and clear the queue.
+#include "app/app.h"
+#include "queue/list_files.h"
+#include "queue/tform1.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+bool ends_with_ignore_case(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && lower_cp1252(text.substr(text.size() - tail.size())) == tail;
+}
+
+// Removes every occurrence of `part` (letter case ignored).
+std::string remove_ignore_case(const std::string& text, const std::string& part) {
+  std::string out;
+  const std::string lower = lower_cp1252(text);
+  std::size_t start = 0, pos;
+  while ((pos = lower.find(part, start)) != std::string::npos) {
+    out.append(text, start, pos - start);
+    start = pos + part.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out;
+}
+
+// The text from the last "." on, or the whole name when it has none.
+std::string extension_of(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(dot);
+}
+}  // namespace
+
+void TForm1::avaalistaClick() { avaa_lista(); }
+void TForm1::tallennalistaClick() { tallenna_lista(); }
+void TForm1::tyhjennalistaClick() { tyhjenna_lista(); }
+
+bool TForm1::avaa_lista() {
+  App& a = app();
+  FileDialogRequest request;
+  request.filter = "Uudet ja sulkeutuneet ilmoitukset(*.vki;*.vkl;*.csv)|*.vki;*.vkl;*.csv";
+  if (!list_file_name.empty()) {
+    request.initial_dir = list_file_folder;
+    request.file_name = list_file_name;
+  } else {
+    request.initial_dir = a.data_folder + "kohdelistat";
+  }
+  FileDialogAnswer answer = a.dialogs().open_file(request);
+  if (!answer.accepted) return false;
+  if (!file_exists(answer.file_name)) {
+    a.dialogs().show_message("Tiedostoa ei l\xf6ytynyt!");
+    return false;
+  }
+  const std::string started_in = request.initial_dir;
+  if (!open_list_file(answer.file_name)) return false;
+  list_file_folder = started_in;
+  return true;
+}
+
+bool TForm1::open_list_file(const std::string& file_name) {
+  App& a = app();
+  // The file is read before the queue is cleared, so a refused file costs nothing.
+  Grid loaded(col::Count, 2);
+  setup_listing_grid(loaded);
+  bool book_import = false;
+  std::string error;
+  if (!load_list_file(loaded, file_name, book_import, error)) {
+    a.dialogs().show_message(error);
+    return false;
+  }
+  if (!tyhjenna_lista()) return false;
+  list_file_name = file_name;
+
+  sg.set_row_count(loaded.row_count());
+  for (int r = 1; r < loaded.row_count(); ++r)
+    for (int c = 0; c < col::Count; ++c) sg.set_cell(c, r, loaded.cell(c, r));
+  // The selection moves through row 2 to row 1, as a user's click would.
+  if (sg.row_count() > 2) sg.current_row = 2;
+  sg.current_row = 1;
+
+  prepare_opened_rows(sg, a.data_folder, book_import, [&a] {
+    std::string value;
+    if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?", value))
+      return std::string();
+    return value;
+  });
+  list_modified = false;
+  jarjestys.item_index = 0;
+  return true;
+}
+
+bool TForm1::tallenna_lista() {
+  App& a = app();
+  if (!onkolistassakohteita(sg)) {
+    a.dialogs().show_message("Listassa ei ole yht\xe4\xe4n kohdetta!");
+    return false;
+  }
+  FileDialogRequest request;
+  request.filter = "Ilmoituksetlista|*.vki|Comma-separated values (*.csv)|*.csv";
+  request.filter_index = ends_with_ignore_case(list_file_name, ".csv") ? 2 : 1;
+  if (!list_file_name.empty()) {
+    request.file_name = remove_ignore_case(remove_ignore_case(list_file_name, ".csv"), ".vki");
+    request.initial_dir = list_file_folder;
+  } else {
+    request.initial_dir = a.data_folder + "kohdelistat";
+  }
+  FileDialogAnswer answer = a.dialogs().save_file(request);
+  if (!answer.accepted) return false;
+
+  const bool csv = answer.filter_index == 2;
+  std::string name = answer.file_name;
+  const std::string ext = extension_of(name);
+  if (csv) {
+    if (ext != ".csv") name += ".csv";
+  } else if (ext != ".vki" && ext != ".vkl") {
+    name += ".vki";
+  }
+
+  if (file_exists(name) && a.dialogs().message("Tiedosto on jo olemassa!\r\rKorvataanko " + name,
+                                               DialogButtons::YesNoCancel) != DialogResult::Yes)
+    return false;
+
+  if (!(csv ? SaveToCSV(sg, name) : SimplSaveToFile(sg, name))) {
+    a.dialogs().show_message("Tiedostoa " + name + " ei voi luoda.");
+    return false;
+  }
+  list_modified = false;
+  list_file_name = name;
+  list_file_folder = request.initial_dir;
+  return true;
+}
+
+bool TForm1::tyhjenna_lista() {
+  App& a = app();
+  if (list_modified && !sg.cell(col::Title, 1).empty()) {
+    DialogResult r = a.dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
+                                         DialogButtons::YesNoCancel);
+    if (r == DialogResult::Cancel) return false;
+    if (r == DialogResult::Yes) tallenna_lista();  // its own cancel does not stop the clearing
+  }
+  for (int r = 1; r < sg.row_count(); ++r)
+    for (int c = 0; c < sg.col_count(); ++c) sg.set_cell(c, r, std::string());
+  sg.set_row_count(2);
+  list_file_name.clear();
+  list_modified = false;
+  jarjestys.item_index = 0;
+  return true;
+}

@@ -1,0 +1,449 @@
+// Queue list files: cell lists, CSV both ways, the HTML page, and the main window's
+// "Avaa lista", "Tallenna lista" and "Tyhjennä lista".
+#include "queue/list_files.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "queue/listing_row.h"
+#include "queue/tform1.h"
+#include "test_app.h"
+#include "util/files.h"
+
+namespace {
+std::string fixture(const std::string& name) {
+  return std::string(VORKALO_FIXTURES) + "/lists/" + name;
+}
+
+Grid queue_grid() {
+  Grid g(col::Count, 2);
+  setup_listing_grid(g);
+  return g;
+}
+
+std::string read(const std::string& path) {
+  std::string bytes;
+  read_file(path, bytes);
+  return bytes;
+}
+
+Grid csv(const std::string& text, bool* book = nullptr) {
+  Grid g = queue_grid();
+  bool b = false;
+  load_csv(g, text, b);
+  if (book) *book = b;
+  return g;
+}
+}  // namespace
+
+TEST(CellList, FixtureReadsCellForCellAndSavesBackTheSameBytes) {
+  Grid g = queue_grid();
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(g, fixture("queue.vki"), error)) << error;
+  EXPECT_EQ(g.row_count(), 4);
+  EXPECT_EQ(g.cell(col::Title, 1), "P\xf6yt\xe4lamppu");
+  EXPECT_EQ(g.cell(col::Kuvaus, 1), "Kaunis lamppu\r\ntoimii\r\n\r\nNouto Turusta");
+  EXPECT_EQ(g.cell(col::Alv, 1), "24");
+  EXPECT_EQ(g.cell(col::Marginaalivero, 1), "1");
+  EXPECT_EQ(g.cell(col::Valitse, 1), "x");
+  EXPECT_EQ(g.cell(col::Tila, 1), "OK");
+  EXPECT_EQ(g.cell(col::Title, 2), "Tuoli, \"vanha\"");
+  EXPECT_EQ(g.cell(col::Tila, 2), "");  // not a kept state
+
+  // What the program writes reads back to the same cells.
+  TempDir dir;
+  const std::string saved = dir.folder() + "copy.vki";
+  ASSERT_TRUE(SimplSaveToFile(g, saved));
+  Grid again = queue_grid();
+  ASSERT_TRUE(SimplLoadFromFile(again, saved, error));
+  for (int r = 0; r < g.row_count(); ++r)
+    for (int c = 0; c < col::Count; ++c) EXPECT_EQ(again.cell(c, r), g.cell(c, r)) << c << "," << r;
+  EXPECT_EQ(read(saved).substr(0, 6), "34,4\r\n");
+}
+
+TEST(CellList, LineBreaksOfEveryKindBecomeRvAndComeBackAsCrLf) {
+  Grid g = queue_grid();
+  g.set_cell(col::Kuvaus, 1, "a\r\nb\nc\rd");
+  const std::string text = cell_list_text(g);
+  EXPECT_NE(text.find("8,1,a<RV>b<RV>c<RV>d\r\n"), std::string::npos);
+  Grid back = queue_grid();
+  std::string error;
+  ASSERT_TRUE(load_cell_list(back, text, error));
+  EXPECT_EQ(back.cell(col::Kuvaus, 1), "a\r\nb\r\nc\r\nd");
+}
+
+TEST(CellList, ClosedListingsFillTheSharedColumnsByHeader) {
+  Grid g = queue_grid();
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(g, fixture("closed.vkl"), error));
+  EXPECT_EQ(g.row_count(), 3);
+  EXPECT_EQ(g.cell(col::Kohde, 1), "123456789");
+  EXPECT_EQ(g.cell(col::Sulkeutunut, 1), "1.2.2024 12:00");
+  EXPECT_EQ(g.cell(col::Tyyli, 1), "3");  // "Kauppatapa" is an alias of "Tyyli"
+  EXPECT_EQ(g.cell(col::OstaHeti, 1), "9.90");
+  EXPECT_EQ(g.cell(col::Tila, 1), "AU");
+  EXPECT_EQ(g.cell(col::Tila, 2), "Virhe!");
+  EXPECT_EQ(g.cell(col::Title, 2), "Kello");
+}
+
+TEST(CellList, DamagedFilesAreRefusedAndLeaveTheGridAlone) {
+  const char* cases[] = {
+      "",                                           // empty file
+      "340,2\r\n",                                  // count not two characters
+      "5,2\r\n",                                    //
+      "ab,2\r\n",                                   // count not a number
+      "34,x\r\n",                                   // row count not a number
+      "34,999999999\r\n",                           // more rows than any list
+      "34,3\r\n2,0,Kohteen nimi\r\n2,x,Rikki\r\n",  // row not a number
+      "34,3\r\n2,0,Kohteen nimi\r\ny,1,Rikki\r\n",  // column not a number
+      "34,3\r\n2,0,Kohteen nimi\r\nrikki\r\n",      // no separator at all
+  };
+  for (const char* text : cases) {
+    Grid g = queue_grid();
+    g.set_cell(col::Title, 1, "Ennallaan");
+    std::string error;
+    EXPECT_FALSE(load_cell_list(g, text, error)) << text;
+    EXPECT_EQ(error, "Tiedosto on v\xe4\xe4r\xe4n tyyppinen!");
+    EXPECT_EQ(g.row_count(), 2);
+    EXPECT_EQ(g.cell(col::Title, 1), "Ennallaan");
+  }
+}
+
+TEST(CellList, CellsOutsideTheDeclaredSizeAreDropped) {
+  Grid g = queue_grid();
+  std::string error;
+  ASSERT_TRUE(load_cell_list(g, "34,2\n2,0,Kohteen nimi\n2,1,Sis\xe4ll\xe4\n2,5,Ulkona\n40,1,Ohi\n",
+                             error));
+  EXPECT_EQ(g.row_count(), 2);
+  EXPECT_EQ(g.cell(col::Title, 1), "Sis\xe4ll\xe4");
+}
+
+TEST(Csv, WriterQuotesWhatNeedsIt) {
+  Grid g(3, 2);
+  g.set_cell(0, 0, "a");
+  g.set_cell(1, 0, "b c");
+  g.set_cell(2, 0, "");
+  g.set_cell(0, 1, "x,y");
+  g.set_cell(1, 1, "sanoi \"hei\"");
+  g.set_cell(2, 1, "rivi\r\nrivi");
+  EXPECT_EQ(csv_text(g), "a,\"b c\",\r\n\"x,y\",\"sanoi \"\"hei\"\"\",\"rivi\r\nrivi\"\r\n");
+}
+
+TEST(Csv, QueueSavedAsCsvReadsBack) {
+  Grid g = queue_grid();
+  g.set_row_count(3);
+  g.set_cell(col::Title, 1, "Lamppu, vanha");
+  g.set_cell(col::OstaHeti, 1, "5.00");
+  g.set_cell(col::Maksutavat, 1, "100100");
+  g.set_cell(col::Kunto, 1, "2");
+  g.set_cell(col::Tila, 1, "OK");
+  g.set_cell(col::Title, 2, "Tuoli");
+  Grid back = csv(csv_text(g));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < col::Count; ++c) {
+      if (c == col::Maksutavat || c == col::Toimitustavat) continue;
+      EXPECT_EQ(back.cell(c, r), g.cell(c, r)) << c << "," << r;
+    }
+  EXPECT_EQ(back.cell(col::Maksutavat, 1), "100100");
+  // An empty flag cell is not a number: it becomes the empty flag set.
+  EXPECT_EQ(back.cell(col::Maksutavat, 2), "000000");
+}
+
+TEST(Csv, ImportRules) {
+  struct Case {
+    const char* file;
+    int col;
+    int row;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Kuntoluokitus\r\n\"kuin uusi\"\r\n", col::Kunto, 1, "2"},
+      {"Kunto\r\nUUSI\r\n", col::Kunto, 1, "1"},
+      {"Kunto\r\nhyv\xe4\r\n", col::Kunto, 1, "3"},
+      {"Kunto\r\n\"tyydytt\xc3\xa4v\xc3\xa4\"\r\n", col::Kunto, 1, "4"},  // UTF-8 repaired
+      {"Kunto\r\nheikko\r\n", col::Kunto, 1, "5"},
+      {"Kunto\r\nkelpo\r\n", col::Kunto, 1, "kelpo"},
+      {"Maksutavat\r\n\"Tilisiirto, k\xe4teinen ja mobile pay\"\r\n", col::Maksutavat, 1, "101001"},
+      {"Maksutavat\r\n010000\r\n", col::Maksutavat, 1, "010000"},
+      {"Toimitustavat\r\n\"Posti tai nouto\"\r\n", col::Toimitustavat, 1, "10100"},
+      {"Toimitustavat\r\nmatkahuolto\r\n", col::Toimitustavat, 1, "00000"},
+      {"Alv\r\n24/1\r\n", col::Marginaalivero, 1, "1"},
+      {"Alv\r\n24/0\r\n", col::Alv, 1, "24"},
+      {"Tila\r\nKesken\r\n", col::Tila, 1, ""},
+      {"\"Toimitus kulut\",ilmoita\r\n4.50,x\r\n", col::Kulut, 1, "4.50"},
+      {"\"Toimitus kulut\",ilmoita\r\n4.50,x\r\n", col::Valitse, 1, "x"},
+      {"\"KOHTEEN NIMI\",Kpl\r\nLamppu,2\r\n", col::Title, 1, "Lamppu"},
+      // A description over several lines arrives joined without breaks.
+      {"Kuvaus\r\n\"eka\r\ntoka\"\r\n", col::Kuvaus, 1, "ekatoka"},
+      // Semicolons between quoted fields.
+      {"\"Kohteen nimi\";\"Kpl\";\r\n\"Lamppu\";\"3\";\r\n", col::Kpl, 1, "3"},
+      // An unquoted blank ends a field.
+      {"\"Kohteen nimi\"\r\nvanha lamppu\r\n", col::Title, 1, "vanha"},
+  };
+  for (const Case& c : cases) {
+    Grid g = csv(c.file);
+    EXPECT_EQ(g.cell(c.col, c.row), c.expected) << c.file;
+  }
+}
+
+TEST(Csv, UnquotedSemicolonFileIsOneFieldPerLine) {
+  Grid g = csv("\"Kohteen nimi\";\"Kpl\"\r\nLamppu;3\r\n");
+  EXPECT_EQ(g.cell(col::Title, 1), "Lamppu;3");
+  EXPECT_EQ(g.cell(col::Kpl, 1), "");
+}
+
+TEST(Csv, RowCountIsTheRecordCount) {
+  EXPECT_EQ(csv("Kohteen nimi\r\na\r\nb\r\nc\r\n").row_count(), 4);
+  EXPECT_EQ(csv("Kohteen nimi\r\n").row_count(), 2);
+  EXPECT_EQ(csv("").row_count(), 2);
+}
+
+TEST(Csv, BookCatalogueIsConverted) {
+  Grid g = queue_grid();
+  bool book = false;
+  ASSERT_TRUE(csvLoadFromFile(g, fixture("books.csv"), book));
+  EXPECT_TRUE(book);
+  ASSERT_EQ(g.row_count(), 3);
+  EXPECT_EQ(g.cell(col::Title, 1), "Seitsem\xe4n veljest\xe4");
+  EXPECT_EQ(g.cell(col::Kuvaus, 1),
+            "Tekij\xe4:Aleksis Kivi<br> Kustantaja:Otava<br> ISBN:951-1<br> "
+            "Sivum\xe4\xe4r\xe4:400<br> sid.<br> Klassikko");
+  EXPECT_EQ(g.cell(col::OstaHeti, 1), "12,50");
+  EXPECT_EQ(g.cell(col::Kunto, 1), "3");
+  EXPECT_EQ(g.cell(col::Kpl, 1), "1");
+  EXPECT_EQ(g.cell(col::OsastonId, 1), "684");
+  EXPECT_EQ(g.cell(col::Osasto, 1), "Muut tietokirjat");
+  EXPECT_EQ(g.cell(col::Maksutavat, 1), "100000");
+  EXPECT_EQ(g.cell(col::Toimitustavat, 1), "10000");
+  EXPECT_EQ(g.cell(col::Toimitusehdot, 1), "Ostaja maksaa postikulut");
+  EXPECT_EQ(g.cell(col::Alv, 1), "10");
+  EXPECT_EQ(g.cell(col::OstaHeti, 2), "8.1");
+  EXPECT_EQ(g.cell(col::Kunto, 2), "4");
+  EXPECT_EQ(g.cell(col::Kuvaus, 2), "Kustantaja:SKS<br> Eepos");
+}
+
+TEST(Html, TemplateByteForByte) {
+  Grid g(2, 3);
+  g.set_cell(0, 0, "Nro");
+  g.set_cell(1, 0, "Nimi");
+  g.set_cell(0, 1, "77");
+  g.set_cell(1, 1, "P\xf6yt\xe4");
+  g.set_cell(1, 2, " ");
+  const std::string head =
+      "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; "
+      "charset=windows-1252\">\r\n<TITLE></TITLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE BORDER=1 "
+      "CELLPADDING=1 CELLSPACING=0>\r\n";
+  const std::string tail = "</TABLE>\r\n</BODY>\r\n</HTML>\r\n";
+  EXPECT_EQ(CreateHTML(g), head +
+                               "<TR>\r\n<TD><P ALIGN=LEFT>Nro</P></TD>\r\n<TD><P "
+                               "ALIGN=LEFT>Nimi</P></TD>\r\n</TR>\r\n"
+                               "<TR>\r\n<TD><P ALIGN=LEFT>1.</P></TD>\r\n<TD><P "
+                               "ALIGN=LEFT>P\xf6yt\xe4</P></TD>\r\n</TR>\r\n"
+                               "<TR>\r\n<TD><P ALIGN=LEFT>2.</P></TD>\r\n<TD><P "
+                               "ALIGN=LEFT><BR></P></TD>\r\n</TR>\r\n" +
+                               tail);
+  g.set_cell(0, 0, "Kohde");
+  EXPECT_NE(CreateHTML(g).find("<TD><P ALIGN=LEFT>77</P></TD>"), std::string::npos);
+  EXPECT_NE(CreateHTML(g).find("<TD><P ALIGN=LEFT><BR></P></TD>\r\n<TD><P ALIGN=LEFT><BR>"),
+            std::string::npos);
+}
+
+// The main window's list buttons.
+class ListButtons : public ::testing::Test {
+ protected:
+  TestApp t;
+  TForm1& f = t.app->form1();
+  std::string lists = t.app->data_folder + "kohdelistat/";
+
+  void choose(const std::string& name, int filter_index = 1) {
+    FileDialogAnswer a;
+    a.accepted = true;
+    a.file_name = name;
+    a.filter_index = filter_index;
+    t.dialogs.files.push_back(a);
+  }
+  void fill_queue() {
+    f.sg.set_row_count(3);
+    f.sg.set_cell(col::Title, 1, "Lamppu");
+    f.sg.set_cell(col::Kuvaus, 1, "eka\r\ntoka");
+    f.sg.set_cell(col::Title, 2, "Tuoli");
+    f.list_modified = true;
+  }
+};
+
+TEST_F(ListButtons, OpenAppliesTheOpeningSteps) {
+  write_file_atomic(t.app->data_folder + "ilmoitustenkuvat/kuva1.jpg", "jpeg");
+  const std::string file = lists + "auki.vki";
+  write_file_atomic(file,
+                    "34,3\r\n2,0,Kohteen nimi\r\n26,0,Image\r\n12,0,Osta heti\r\n11,0,Korotus\r\n"
+                    "3,0,Kpl\r\n7,0,Aukioloaika\r\n9,0,Tyyli\r\n"
+                    "2,1,Lamppu\r\n26,1,E:\\Vorkalo\\ilmoitustenkuvat\\kuva1.jpg;puuttuu.jpg\r\n"
+                    "12,1,5.00\r\n11,1,0.50\r\n"
+                    "2,2,Tuoli\r\n12,2,9.00\r\n3,2,4\r\n7,2,10\r\n");
+  f.list_modified = true;  // but nothing titled in the queue: no question
+  choose(file);
+  f.avaalistaClick();
+  EXPECT_TRUE(t.dialogs.shown.empty());
+  ASSERT_EQ(t.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(t.dialogs.file_requests[0].filter,
+            "Uudet ja sulkeutuneet ilmoitukset(*.vki;*.vkl;*.csv)|*.vki;*.vkl;*.csv");
+  EXPECT_EQ(t.dialogs.file_requests[0].initial_dir, t.app->data_folder + "kohdelistat");
+  EXPECT_EQ(f.list_file_name, file);
+  EXPECT_FALSE(f.list_modified);
+  EXPECT_EQ(f.sg.cell(col::Image, 1), t.app->data_folder + "ilmoitustenkuvat/kuva1.jpg");
+  EXPECT_EQ(f.sg.cell(col::Tyyli, 1), "2");
+  EXPECT_EQ(f.sg.cell(col::Kpl, 1), "1");
+  EXPECT_EQ(f.sg.cell(col::Aukioloaika, 1), "7");
+  EXPECT_EQ(f.sg.cell(col::Tyyli, 2), "3");
+  EXPECT_EQ(f.sg.cell(col::Kpl, 2), "4");
+  EXPECT_EQ(f.sg.cell(col::Aukioloaika, 2), "10");
+
+  // The next dialog starts with the file opened last.
+  f.avaalistaClick();
+  EXPECT_EQ(t.dialogs.file_requests[1].file_name, file);
+  EXPECT_EQ(t.dialogs.file_requests[1].initial_dir, t.app->data_folder + "kohdelistat");
+}
+
+TEST_F(ListButtons, RefusedFileKeepsTheQueueAndItsName) {
+  fill_queue();
+  f.list_file_name = "vanha.vki";
+  choose(fixture("bad_row.vki"));
+  EXPECT_FALSE(f.avaa_lista());
+  EXPECT_EQ(t.dialogs.shown, std::vector<std::string>{"Tiedosto on v\xe4\xe4r\xe4n tyyppinen!"});
+  EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+  EXPECT_EQ(f.list_file_name, "vanha.vki");
+  EXPECT_TRUE(f.list_modified);
+}
+
+TEST_F(ListButtons, MissingFileAndCancelledQuestion) {
+  choose(lists + "eiole.vki");
+  EXPECT_FALSE(f.avaa_lista());
+  EXPECT_EQ(t.dialogs.last(), "Tiedostoa ei l\xf6ytynyt!");
+
+  fill_queue();
+  choose(fixture("queue.vki"));
+  t.dialogs.answers.push_back(DialogResult::Cancel);
+  EXPECT_FALSE(f.avaa_lista());
+  EXPECT_EQ(t.dialogs.last(), "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?");
+  EXPECT_EQ(f.sg.cell(col::Title, 1), "Lamppu");
+}
+
+TEST_F(ListButtons, BookImportAsksThePostalCodeOnce) {
+  struct Case {
+    std::vector<std::string> answers;
+    std::string row1, row2;
+    std::size_t questions;
+  };
+  const Case cases[] = {
+      {{"20100"}, "20100", "20100", 1},
+      {{"\x1b"}, "", "", 1},                      // Cancel
+      {{"2010"}, "", "", 1},                      // not five characters
+      {{"00000", "33100"}, "00000", "33100", 2},  // "00000" asks again
+  };
+  for (const Case& c : cases) {
+    TestApp app;
+    for (const auto& a : c.answers) app.dialogs.inputs.push_back(a);
+    FileDialogAnswer a;
+    a.accepted = true;
+    a.file_name = fixture("books.csv");
+    app.dialogs.files.push_back(a);
+    TForm1& form = app.app->form1();
+    ASSERT_TRUE(form.avaa_lista());
+    EXPECT_EQ(form.sg.cell(col::Postinumero, 1), c.row1);
+    EXPECT_EQ(form.sg.cell(col::Postinumero, 2), c.row2);
+    EXPECT_EQ(app.dialogs.shown.size(), c.questions);
+    EXPECT_EQ(app.dialogs.shown[0], "T\xe4ydent\xe4minen..|Osasta kohteista puuttuu postinumero?");
+    EXPECT_EQ(form.sg.cell(col::Tyyli, 1), "3");
+  }
+}
+
+TEST_F(ListButtons, SaveExtensionRules) {
+  struct Case {
+    std::string chosen;
+    int filter;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"lista", 1, "lista.vki"},         {"lista.txt", 1, "lista.txt.vki"},
+      {"lista.vki", 1, "lista.vki"},     {"lista.vkl", 1, "lista.vkl"},
+      {"lista.VKI", 1, "lista.VKI.vki"}, {"taulu", 2, "taulu.csv"},
+      {"taulu.csv", 2, "taulu.csv"},
+  };
+  fill_queue();
+  for (const Case& c : cases) {
+    choose(lists + c.chosen, c.filter);
+    ASSERT_TRUE(f.tallenna_lista()) << c.chosen;
+    EXPECT_TRUE(file_exists(lists + c.written)) << c.chosen;
+    EXPECT_EQ(f.list_file_name, lists + c.written);
+    EXPECT_FALSE(f.list_modified);
+    f.list_modified = true;
+  }
+  EXPECT_EQ(read(lists + "taulu.csv").substr(0, 10), "Nro,Kohde,");
+  Grid back = queue_grid();
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(back, lists + "lista.vki", error));
+  EXPECT_EQ(back.cell(col::Kuvaus, 1), "eka\r\ntoka");
+}
+
+TEST_F(ListButtons, SaveDialogProposalAndOverwriteQuestion) {
+  fill_queue();
+  f.list_file_name = lists + "Kirjat.CSV.vki";
+  f.list_file_folder = lists;
+  choose(lists + "kirjat.csv", 2);
+  ASSERT_TRUE(f.tallenna_lista());
+  const FileDialogRequest& r = t.dialogs.file_requests.back();
+  EXPECT_EQ(r.filter, "Ilmoituksetlista|*.vki|Comma-separated values (*.csv)|*.csv");
+  EXPECT_EQ(r.filter_index, 1);
+  EXPECT_EQ(r.file_name, lists + "Kirjat");
+  EXPECT_EQ(r.initial_dir, lists);
+
+  // Now the name ends in ".csv": the CSV entry is proposed; an existing file is asked for.
+  for (DialogResult answer : {DialogResult::No, DialogResult::Cancel, DialogResult::Yes}) {
+    f.list_modified = true;
+    choose(lists + "kirjat.csv", 2);
+    t.dialogs.answers.push_back(answer);
+    EXPECT_EQ(f.tallenna_lista(), answer == DialogResult::Yes);
+    EXPECT_EQ(t.dialogs.file_requests.back().filter_index, 2);
+    EXPECT_EQ(t.dialogs.last(), "Tiedosto on jo olemassa!\r\rKorvataanko " + lists + "kirjat.csv");
+    EXPECT_EQ(f.list_modified, answer != DialogResult::Yes);
+  }
+}
+
+TEST_F(ListButtons, SaveRefusals) {
+  EXPECT_FALSE(f.tallenna_lista());
+  EXPECT_EQ(t.dialogs.last(), "Listassa ei ole yht\xe4\xe4n kohdetta!");
+  EXPECT_TRUE(t.dialogs.file_requests.empty());
+
+  fill_queue();
+  choose(t.app->data_folder + "eiole/lista.vki");  // the folder does not exist
+  EXPECT_FALSE(f.tallenna_lista());
+  EXPECT_TRUE(f.list_modified);
+  EXPECT_NE(t.dialogs.last().find("eiole/lista.vki"), std::string::npos);
+}
+
+TEST_F(ListButtons, ClearAsksAndYesSavesEvenWhenTheSaveIsCancelled) {
+  fill_queue();
+  f.list_file_name = "x.vki";
+  f.jarjestys.item_index = 3;
+  t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes, but the dialog is cancelled
+  EXPECT_TRUE(f.tyhjenna_lista());
+  EXPECT_EQ(t.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(f.sg.row_count(), 2);
+  EXPECT_EQ(f.sg.cell(col::Title, 1), "");
+  EXPECT_EQ(f.sg.cell(col::Title, 0), "Kohteen nimi");
+  EXPECT_EQ(f.list_file_name, "");
+  EXPECT_FALSE(f.list_modified);
+  EXPECT_EQ(f.jarjestys.item_index, 0);
+}
+
+TEST_F(ListButtons, CloseWithUnsavedQueueStaysOpenWhenTheSaveDidNotHappen) {
+  fill_queue();
+  t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes; the save dialog is cancelled
+  EXPECT_FALSE(f.FormCloseQuery());
+  EXPECT_TRUE(f.list_modified);
+
+  t.dialogs.answers.push_back(DialogResult::Yes);
+  choose(lists + "loppu");
+  EXPECT_TRUE(f.FormCloseQuery());
+  EXPECT_TRUE(file_exists(lists + "loppu.vki"));
+}
