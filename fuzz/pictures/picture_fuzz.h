@@ -1,0 +1,21 @@
+#pragma once
+// Shared body of the decoder fuzz targets: decode, check the bitmap's shape, resample.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "pictures/decode.h"
+#include "pictures/resample.h"
+
+inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::size_t size) {
+  // Small enough that a forged size cannot run the fuzzer out of memory or time.
+  constexpr std::int64_t max_pixels = 4'000'000;
+  Bitmap b;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (!decode_picture(format, bytes, b, max_pixels)) return 0;
+  if (b.width <= 0 || b.height <= 0 ||
+      b.pixels.size() != static_cast<std::size_t>(b.width) * b.height * 3)
+    std::abort();
+  resample_box(b, b.width / 3 + 1, b.height / 3 + 1);
+  return 0;
+}

@@ -1,0 +1,130 @@
+// vorkalo-picture IN OUT [--rule A|B] [--box WxH] [--settings Vorkalo.dat] [--times]
+//
+// Prepares one picture the way the program does: rule B (the default) as for a file
+// dropped on the listing editor, rule A within a box (1200x900 unless given) as for a
+// picture host. The logo text is drawn when the settings file asks for it. The result is
+// a JPEG of quality 90. --times prints the time of each step to standard error.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/settings_file.h"
+#include "app/settings_store.h"
+#include "pictures/decode.h"
+#include "pictures/jpeg_write.h"
+#include "pictures/logo_page.h"
+#include "pictures/resample.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+int usage() {
+  std::fputs(
+      "usage: vorkalo-picture IN OUT [--rule A|B] [--box WxH] [--settings Vorkalo.dat] "
+      "[--times]\n",
+      stderr);
+  return 2;
+}
+
+void say(const std::string& cp1252) {
+  std::fprintf(stderr, "%s\n", cp1252_to_utf8(cp1252).c_str());
+}
+
+// The Logo page as the settings window would hold it after reading the file.
+bool read_logo_settings(const std::string& file, LogoPage& logo) {
+  std::string text;
+  if (!read_file(file, text)) return false;
+  SettingsStore store;
+  read_settings_text(store, text);
+  const auto& s = store.settings;
+  logo.kuvafontti.text = s.kuvafontti;
+  logo.kuvateksti.text = s.kuvateksti;
+  if (s.logonpaikka >= 0) logo.logonpaikka.item_index = s.logonpaikka;
+  if (s.kuvatekstiv >= 0) logo.kuvatekstiv.item_index = s.kuvatekstiv;
+  logo.kuvatekstil.text = s.kuvatekstil;
+  logo.lisaalogo.checked = s.lisaalogo;
+  return true;
+}
+
+class Stopwatch {
+ public:
+  explicit Stopwatch(bool on) : on_(on), last_(std::chrono::steady_clock::now()) {}
+  void lap(const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    if (on_)
+      std::fprintf(stderr, "%-8s %8.2f ms\n", step,
+                   std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string in = utf8_to_cp1252(argv[1]);
+  const std::string out = utf8_to_cp1252(argv[2]);
+  char rule = 'B';
+  PictureSize box{max_listing_width, max_listing_height};
+  std::string settings;
+  bool times = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--rule" && has_value) {
+      const std::string v = argv[++i];
+      if (v != "A" && v != "B") return usage();
+      rule = v[0];
+    } else if (a == "--box" && has_value) {
+      if (std::sscanf(argv[++i], "%dx%d", &box.width, &box.height) != 2 || box.width < 1 ||
+          box.height < 1)
+        return usage();
+    } else if (a == "--settings" && has_value) {
+      settings = utf8_to_cp1252(argv[++i]);
+    } else if (a == "--times") {
+      times = true;
+    } else {
+      return usage();
+    }
+  }
+
+  LogoPage logo;
+  if (!settings.empty() && !read_logo_settings(settings, logo)) {
+    say("Asetustiedostoa ei voi lukea: " + settings);
+    return 1;
+  }
+
+  Stopwatch watch(times);
+  Bitmap picture;
+  if (!openpicture(in, picture)) {
+    say(rule == 'A' ? "Kuva tiedosto on v\xe4\xe4r\xe4n tyyppinen!" : "Kuva virhe!");
+    return 1;
+  }
+  watch.lap("decode");
+  const PictureSize size{picture.width, picture.height};
+  const PictureSize target = rule == 'A' ? fit_within(size, box) : fit_clamped(size);
+  // Rule B resamples also when the size stays; rule A only when it changes.
+  if (rule == 'B' || !(target == size))
+    muuta_kuvan_kokoa(target.width, target.height, picture, say);
+  watch.lap("resize");
+  if (logo.lisaalogo.checked) logo.blend(picture);
+  watch.lap("logo");
+  std::string jpeg;
+  if (!encode_jpeg(picture, jpeg_quality, jpeg)) {
+    say("JPEG-koodaus ei onnistunut");
+    return 1;
+  }
+  watch.lap("encode");
+  if (!write_file_atomic(out, jpeg)) {
+    say("Cannot create file \"" + out + "\".");
+    return 1;
+  }
+  watch.lap("write");
+  return 0;
+}
