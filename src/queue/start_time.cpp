@@ -57,15 +57,4 @@ std::string format_open_days(double days) {
   return s;
 }
 
-namespace {
-// The check box lives on the settings window; read it only once that window has it.
-template <class Settings>
-bool read_plus(Settings& settings) {
-  if constexpr (requires { settings.tuvoraplus.checked; })
-    return settings.tuvoraplus.checked;
-  else
-    return false;
-}
-}  // namespace
-
-bool tuvoraplus_checked(App& app) { return read_plus(app.form7()); }
+bool tuvoraplus_checked(App& app) { return app.form7().tuvoraplus.checked; }

@@ -10,16 +10,8 @@
 #include "test_app.h"
 
 namespace {
-// Sets the settings window's paid-service box; false while that window has none.
-template <class Settings>
-bool set_plus(Settings& s, bool on) {
-  if constexpr (requires { s.tuvoraplus.checked; }) {
-    s.tuvoraplus.checked = on;
-    return true;
-  } else {
-    return false;
-  }
-}
+// The settings window's paid-service box.
+void set_plus(App& app, bool on) { app.form7().tuvoraplus.checked = on; }
 
 // An acceptable auction, as a user fills it.
 void fill_valid(TForm2& e) {
@@ -185,7 +177,7 @@ TEST_F(Editor, SilentCorrections) {
 }
 
 TEST_F(Editor, LongOpenTimeOnlyForPlusBuyNow) {
-  if (!set_plus(t.app->form7(), true)) GTEST_SKIP() << "the settings window has no tuvoraplus yet";
+  set_plus(*t.app, true);
   e.Opendays.text = "20";
   EXPECT_EQ(check(), "Aukioloaika?");  // an auction
   e.Sellstyle.item_index = 2;

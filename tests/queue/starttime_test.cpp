@@ -6,15 +6,8 @@
 #include "test_app.h"
 
 namespace {
-template <class Settings>
-bool set_plus(Settings& s, bool on) {
-  if constexpr (requires { s.tuvoraplus.checked; }) {
-    s.tuvoraplus.checked = on;
-    return true;
-  } else {
-    return false;
-  }
-}
+// The settings window's paid-service box.
+void set_plus(App& app, bool on) { app.form7().tuvoraplus.checked = on; }
 
 constexpr double second = 1.0 / 86400;
 
@@ -116,7 +109,7 @@ TEST_F(StartTime, OpenDaysInModeOne) {
       {"2,5", "2.5", "2.5"}, {"abc", "5", "5"},    {"7", "7", "7"},
   };
   for (bool plus : {false, true}) {
-    if (plus && !set_plus(t.app->form7(), true)) GTEST_SKIP() << "no tuvoraplus yet";
+    set_plus(*t.app, plus);
     for (const auto& c : cases) {
       m->baika.text = c.typed;
       m->tarkista1();
@@ -132,7 +125,7 @@ TEST_F(StartTime, ClampedOpenTimeOfTheRun) {
   for (const auto& [in, out] : cases) EXPECT_EQ(m->tarkistaaukiolo(in), out) << in;
   EXPECT_FALSE(m->tsekkaaaukiolo("13.95", 200, 30));  // 1 205 280 + 6 000 > 1 209 600
   EXPECT_TRUE(m->tsekkaaaukiolo("13.95", 100, 30));
-  if (!set_plus(t.app->form7(), true)) GTEST_SKIP() << "no tuvoraplus yet";
+  set_plus(*t.app, true);
   EXPECT_EQ(m->tarkistaaukiolo("200"), "120");
   EXPECT_TRUE(m->tsekkaaaukiolo("13.95", 200, 30));
   EXPECT_FALSE(m->tsekkaaaukiolo("120", 1, 1));
@@ -170,7 +163,7 @@ TEST_F(StartTime, ModeTwoOpenTimeCountsDown) {
   m->e1.text = "16";
   m->tarkista1();
   EXPECT_TRUE(m->baika.enabled);
-  if (!set_plus(t.app->form7(), true)) GTEST_SKIP() << "no tuvoraplus yet";
+  set_plus(*t.app, true);
   m->Cb.item_index = 15;
   m->CbChange();
   EXPECT_TRUE(m->baika.enabled);
