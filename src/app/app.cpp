@@ -7,6 +7,8 @@
 #include "html/tform6.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
+#include "net/http.h"
+#include "net/transport.h"
 #include "pictures/tform4.h"
 #include "queue/tform1.h"
 #include "sales/tform10.h"
@@ -26,6 +28,9 @@ void App::create_windows() {
   // later windows copy the values into their controls; TForm8 comes before TForm7.
   form1_ = std::make_unique<TForm1>(*this);
   form2_ = std::make_unique<TForm2>(*this);
+  // The listing editor makes the one request object. Both values of the WinHttp setting
+  // select the same transport; the setting only names the class in log lines.
+  create_xmlhttp(*this, false, form1_->useragent);
   form3_ = std::make_unique<TForm3>(*this);
   form4_ = std::make_unique<TForm4>(*this);
   form5_ = std::make_unique<TForm5>(*this);

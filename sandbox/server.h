@@ -1,0 +1,116 @@
+#pragma once
+// The sandbox marketplace server: the marketplace API and website, the picture host and
+// admin routes under /_sandbox/, on loopback only. Tests start it in-process on a free
+// port; tuvora-sandbox runs it standalone.
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace tuvora_sandbox {
+
+// Paths under the server address. Marketplace paths contain "tuvora" as the program
+// expects of marketplace addresses.
+inline constexpr const char* api_path = "/tuvora/api/1.1/";
+inline constexpr const char* www_path = "/tuvora/www/";
+inline constexpr const char* maker_path = "/maker/";
+inline constexpr const char* aijaa_path = "/aijaa/";
+inline constexpr const char* imgur_path = "/imgur/api/3/";
+inline constexpr const char* imgur_page_path = "/imgur/page/";
+inline constexpr const char* imgur_image_path = "/imgur/i/";
+inline constexpr const char* tuvorakuva_path = "/tuvorakuva/";
+
+// A fault injected on the requests whose path starts with path_prefix (and whose method
+// matches, when given).
+struct Fault {
+  std::string method;          // "" = any
+  std::string path_prefix;     // e.g. "/tuvora/api/1.1/users/"
+  std::string query_contains;  // "" = any query, else a part the raw query must contain
+  int delay_ms = 0;            // before the answer
+  int status = 0;              // answer with this status instead (body kept)
+  bool truncate = false;       // announce the whole body, send half, close
+  bool non_utf8 = false;       // body sent as Latin-1 bytes instead of UTF-8
+  int times = -1;              // how many requests it hits; -1 = all
+};
+
+struct LoggedRequest {
+  std::string method;
+  std::string path;
+  std::string query;  // raw, without "?"
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // empty when a status fault answered before the body was read
+  std::uint64_t seq = 0;
+  // First header of that name (case-insensitive), "" when absent.
+  std::string header(const std::string& name) const;
+  bool has_header(const std::string& name) const;
+};
+
+class Server {
+ public:
+  Server();
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds 127.0.0.1 (port 0 = a free one) and serves on a background thread. Returns the
+  // port, or 0 when it cannot bind.
+  int start(int port = 0);
+  void stop();
+  int port() const { return port_; }
+  // "http://127.0.0.1:N"
+  std::string origin() const;
+  std::string api_base() const { return origin() + api_path; }
+  std::string www_base() const { return origin() + www_path; }
+  std::string maker_base() const { return origin() + maker_path; }
+  // NAME=value pairs that point Vorkalo at this server.
+  std::vector<std::pair<std::string, std::string>> deployment() const;
+
+  // The store, under the server's lock.
+  template <class F>
+  auto with_store(F f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return f(store_);
+  }
+  void reset();
+  bool seed(const std::string& name);  // "demo" or "empty"
+  void add_fault(const Fault& fault);
+  void clear_faults();
+  std::vector<LoggedRequest> requests() const;
+  void clear_requests();
+  // Serves fixed bytes at a path (other sites' files: version files, pages). GET answers
+  // them; an empty body gives an empty 200 answer.
+  void put_file(const std::string& path, const std::string& bytes,
+                const std::string& content_type = "text/plain; charset=utf-8");
+
+ private:
+  void routes();
+  void api_routes();
+  void www_routes();
+  void admin_routes();
+
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  Store store_;
+  std::vector<Fault> faults_;
+  std::vector<LoggedRequest> log_;
+  std::uint64_t log_seq_ = 0;
+  std::map<std::string, std::pair<std::string, std::string>> files_;  // path -> bytes, type
+  // Delays wait on this so that stop() does not hang on a slow fault.
+  std::condition_variable stopping_cv_;
+  bool stopping_ = false;
+};
+
+}  // namespace tuvora_sandbox

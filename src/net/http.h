@@ -1,0 +1,42 @@
+#pragma once
+// The three request operations every window uses. They never fail to their caller: every
+// failure gives the empty text (and for some a line in the error log).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class App;
+class HttpTransport;
+
+using TextList = std::vector<std::string>;
+
+// Creates the one request object (done when the listing editor window is created).
+// statuskoodi is cleared; a failure is logged and shown, and the program goes on.
+void create_xmlhttp(App& app, bool use_winhttp, const std::string& useragent);
+std::string xmlhttp_progid(bool use_winhttp);
+
+// GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
+std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
+                       const TextList& values, int timeout_ms);
+// A request with a body; the answer text of any status.
+std::string http_send(App& app, const std::string& method, const std::string& url,
+                      const TextList& names, const TextList& values, int timeout_ms,
+                      const std::string& body);
+// multipart/form-data POST through http_send (60 s).
+std::string UploadHttpPost(App& app, const std::string& url, const std::string& referer,
+                           const TextList& field_names, const TextList& field_values,
+                           const TextList& file_field_names, const TextList& file_paths);
+
+inline constexpr const char* multipart_boundary = "---------------------------7d84e31803b4";
+// The body UploadHttpPost sends. A file path that names no file counts as empty.
+std::string multipart_body(const TextList& field_names, const TextList& field_values,
+                           const TextList& file_field_names, const TextList& file_paths);
+
+// Answer decoding. Marketplace answers (the lower-cased address contains "tuvora") are
+// UTF-8: C2 pairs are repaired first, and bytes that are not UTF-8 get the letter repair.
+std::string repair_c2_pairs(std::string_view raw);
+std::string decode_marketplace_answer(std::string_view raw);
+// responseText of http_send: the body decoded by the charset of its Content-Type
+// (UTF-8 unless it names ISO-8859-1 or Windows-1252), as Windows-1252.
+std::string decode_response_text(std::string_view body, std::string_view content_type);
