@@ -53,9 +53,6 @@ TForm2::TForm2(App& app) : Form(app) {
   osastolista.lines = load_category_list();
   osastolista.visible = false;
   init_controls();
-  // "Lataapohja:" of the settings file.
-  if (app.settings.settings_loaded && app.settings.editor.lp) lp.checked = true;
-  app.settings.on_save([this](SettingsStore& st) { st.editor.lp = lp.checked; });
   app.note_created("TForm2");
 }
 
