@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "editor/tform2.h"
 #include "queue/sort_grid.h"
 #include "queue/tform1.h"
 #include "test_app.h"
@@ -297,4 +298,35 @@ TEST_F(Queue, RowOperationsNeverLoseOrDuplicateCells) {
     if (expected.count(v) && --expected[v] == 0) expected.erase(v);
   }
   EXPECT_EQ(count(), expected);
+}
+
+// "Muokkaa kohdetta" fills the editor from the row; saving without changes writes the
+// same row back.
+TEST_F(Queue, EditingARowAndSavingKeepsItsCells) {
+  fill({{"Iittala Teema lautanen", ""}, {"Toinen kohde", ""}});
+  const std::vector<std::pair<int, std::string>> cells = {
+      {col::Kpl, "2"},           {col::Tyyli, "3"},          {col::Osasto, "Astiat"},
+      {col::OsastonId, "1011"},  {col::Aukioloaika, "7"},    {col::Kuvaus, "<p>Ehj\xe4</p>\r\nrivi 2"},
+      {col::OstaHeti, "24.00"},  {col::Kunto, "2"},          {col::Postinumero, "00100"},
+      {col::Kulut, "5.90"},      {col::Toimitusehdot, "Posti"}, {col::Maksuehdot, "7 vrk"},
+      {col::Maksutavat, "100001"}, {col::Toimitustavat, "10100"}, {col::Minimifb, "3"},
+      {col::Useauth, "1"},       {col::Hintaehdotus, "0"},   {col::Ulkomaat, "0"},
+      {col::Alv, "24"},          {col::Marginaalivero, "1"}, {col::Imageurl, "http://kuva/1.jpg"},
+  };
+  for (const auto& [c, v] : cells) sg.set_cell(c, 1, v);
+  const std::vector<std::string> before = sg.row(1);
+  sg.current_row = 1;
+  f.XiButton2Click();
+  TForm2& e = t.app->form2();
+  EXPECT_TRUE(e.visible);
+  EXPECT_FALSE(f.enabled);
+  EXPECT_EQ(e.caption, "Kohteen muokkaus");
+  EXPECT_EQ(e.Title.text, "Iittala Teema lautanen");
+  EXPECT_EQ(e.Sellstyle.item_index, 2);
+  EXPECT_EQ(e.picture_count, 1);  // only an address: still a slot
+  e.XiButton4Click();
+  EXPECT_FALSE(e.visible);
+  EXPECT_TRUE(f.enabled);
+  EXPECT_EQ(sg.row(1), before);
+  EXPECT_EQ(sg.cell(col::Title, 2), "Toinen kohde");
 }
