@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -58,7 +60,11 @@ TForm2View::TForm2View(TForm2& model, ViewHub& hub) : FormView(model, hub), m(mo
 
   build_menu();
   connect(&timer_, &QTimer::timeout, [this] { handle([this] { m.Timer1Timer(); }); });
-  resize(1000, 720);
+  // Room for every field without scrolling where the screen allows it.
+  QSize wanted = central->sizeHint() + QSize(24, 24);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    wanted = wanted.boundedTo(screen->availableSize());
+  resize(wanted.expandedTo(QSize(1000, 720)));
 }
 
 QLineEdit* TForm2View::edit(Edit& state, void (TForm2::*exit)(), bool numeric) {
