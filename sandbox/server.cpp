@@ -241,6 +241,8 @@ void Server::routes() {
       for (auto r = log_.rbegin(); r != log_.rend(); ++r)
         if (r->seq == current_entry) {
           r->body = req.body;
+          for (const auto& [name, part] : req.files)
+            r->parts.push_back({name, part.filename, part.content_type, part.content});
           break;
         }
       current_entry = 0;
@@ -248,11 +250,17 @@ void Server::routes() {
     if (!current_fault) return;
     const Fault f = *current_fault;
     current_fault.reset();
-    if (f.non_utf8) res.body = utf8_to_latin1(res.body);
+    if (f.non_utf8) {
+      res.body = utf8_to_latin1(res.body);
+      res.headers.erase("Content-Length");  // set_content fixed the UTF-8 length
+      res.set_header("Content-Length", std::to_string(res.body.size()));
+    }
     if (f.truncate) {
       const std::string body = res.body;
       const std::string type = res.get_header_value("Content-Type");
       res.body.clear();
+      res.headers.erase("Content-Length");
+      res.set_header("Content-Length", std::to_string(body.size()));
       res.set_content_provider(body.size(), type,
                                [body](size_t offset, size_t, httplib::DataSink& sink) {
                                  const size_t half = body.size() / 2;
@@ -289,6 +297,13 @@ void Server::routes() {
     }
     res.set_content(f->second.first, f->second.second);
   });
+  // Other posts are answered 404, after their bodies were read into the request log.
+  auto not_found = [](const Request&, Response& res) {
+    res.status = 404;
+    res.set_content("<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+  };
+  http_->Post(".*", not_found);
+  http_->Put(".*", not_found);
 }
 
 // ---------------------------------------------------------------- API

@@ -50,6 +50,11 @@ struct LoggedRequest {
   std::string query;  // raw, without "?"
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // empty when a status fault answered before the body was read
+  // multipart/form-data bodies are parsed by the server and kept as their parts instead
+  struct Part {
+    std::string name, filename, content_type, content;
+  };
+  std::vector<Part> parts;
   std::uint64_t seq = 0;
   // First header of that name (case-insensitive), "" when absent.
   std::string header(const std::string& name) const;

@@ -209,6 +209,9 @@ QWidget* MainWindowView::build_bottom_panel() {
   binder.bind(log_in, m.Log_in);
   auto* log_out = new QPushButton(panel);
   binder.bind(log_out, m.Log_out);
+  on_click(log_in, [this] { m.kirjaudu(); });
+  on_click(log_out, [this] { m.kirjauduulos(&m.Log_out); });
+  connect(password, &QLineEdit::returnPressed, this, [this] { handle([this] { m.kirjaudu(); }); });
   auto* status = new QLabel(panel);
   binder.bind(status, m.kirjautuminen);
   for (QWidget* w : std::initializer_list<QWidget*>{user_label, user, password_label, password,

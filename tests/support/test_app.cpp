@@ -12,6 +12,13 @@ TestApp::TestApp(bool create) {
   if (create) app->create_windows();
 }
 
+TestApp::TestApp(Deployment d, bool create) {
+  random.seed(1);
+  d.data_dir = dir.folder();
+  app = std::make_unique<App>(services(), d, dir.folder() + "vorkalo");
+  if (create) app->create_windows();
+}
+
 Services TestApp::services() {
   Services s;
   s.dialogs = &dialogs;

@@ -53,5 +53,7 @@ struct TestApp {
   // Creates the App with its data folder in the temporary folder (VORKALO_DATA_DIR's way)
   // and, unless told otherwise, creates the windows.
   explicit TestApp(bool create = true);
+  // The same with the given base addresses (the sandbox's); its data_dir is replaced.
+  explicit TestApp(Deployment deployment, bool create = true);
   Services services();
 };
