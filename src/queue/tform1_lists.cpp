@@ -73,9 +73,9 @@ bool TForm1::open_list_file(const std::string& file_name) {
   sg.set_row_count(loaded.row_count());
   for (int r = 1; r < loaded.row_count(); ++r)
     for (int c = 0; c < col::Count; ++c) sg.set_cell(c, r, loaded.cell(c, r));
-  // The selection moves through row 2 to row 1, as a user's click would.
-  if (sg.row_count() > 2) sg.current_row = 2;
-  sg.current_row = 1;
+  // The selection moves through row 2 to row 1, so the selection logic runs as on a click.
+  if (sg.row_count() > 2) sgSelectCell(sg.current_col, 2);
+  sgSelectCell(sg.current_col, 1);
 
   prepare_opened_rows(sg, a.data_folder, book_import, [&a] {
     std::string value;

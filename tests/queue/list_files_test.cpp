@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/tform7.h"
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
@@ -279,8 +280,9 @@ TEST_F(ListButtons, OpenAppliesTheOpeningSteps) {
                     "3,0,Kpl\r\n7,0,Aukioloaika\r\n9,0,Tyyli\r\n"
                     "2,1,Lamppu\r\n26,1,E:\\Vorkalo\\ilmoitustenkuvat\\kuva1.jpg;puuttuu.jpg\r\n"
                     "12,1,5.00\r\n11,1,0.50\r\n"
-                    "2,2,Tuoli\r\n12,2,9.00\r\n3,2,4\r\n7,2,10\r\n");
-  f.list_modified = true;  // but nothing titled in the queue: no question
+                    "2,2,Tuoli\r\n12,2,9.00\r\n3,2,4\r\n7,2,10\r\n9,2,3\r\n");
+  f.list_modified = true;                    // but nothing titled in the queue: no question
+  t.app->form7().tuvoraplus.checked = true;  // quantities above 1 stay
   choose(file);
   f.avaalistaClick();
   EXPECT_TRUE(t.dialogs.shown.empty());
