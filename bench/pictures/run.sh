@@ -17,7 +17,7 @@ if ! convert -version 2>/dev/null | grep -q ImageMagick; then
   exit 1
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORKALO_BUILD_BENCH=ON \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORKALO_BUILD_BENCH=ON \
   -DVORKALO_BUILD_UI=OFF -DVORKALO_BUILD_TESTS=OFF >/dev/null
 ninja -C "$build" vorkalo-picture make_photo jpeg_floor bench_pictures >/dev/null
 

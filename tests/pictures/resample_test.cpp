@@ -93,7 +93,8 @@ TEST(BoxFilter, ShrinkAveragesTheCoveredPixels) {
     std::vector<int> in;
     int width;
     std::vector<int> out;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       // factor 2: pairs
       {{10, 20, 30, 40, 50, 60}, 3, {15, 35, 55}},
       // factor 2.5: the first target covers the centres 0..2, the second 3..4
@@ -108,6 +109,10 @@ TEST(BoxFilter, ShrinkAveragesTheCoveredPixels) {
       {{10, 20}, 4, {10, 10, 20, 20}},
       {{10, 20, 30}, 5, {10, 10, 20, 30, 30}},
   };
+  // long runs (130 -> 2: centres 0..64 and 65..129) take the path without tables
+  std::vector<int> ramp;
+  for (int i = 0; i < 130; ++i) ramp.push_back(i);
+  cases.push_back({ramp, 2, {32, 97}});
   for (const Case& c : cases) {
     Bitmap b = grey_row(c.in);
     ASSERT_TRUE(resample_box(b, c.width, 1));
