@@ -19,3 +19,5 @@ string(APPEND body "    if (name == e->name) return {reinterpret_cast<const char
 string(APPEND body "  return {};\n}\n")
 file(WRITE ${OUT}.tmp "${body}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+# The output must be newer than its inputs, or the build would run this step every time.
+file(TOUCH_NOCREATE ${OUT})
