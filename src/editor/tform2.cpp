@@ -53,6 +53,9 @@ TForm2::TForm2(App& app) : Form(app) {
   osastolista.lines = load_category_list();
   osastolista.visible = false;
   init_controls();
+  // "Lataapohja:" lives in this window's check box.
+  lp.checked = app.settings.editor.lp;
+  app.settings.on_save([this](SettingsStore& s) { s.editor.lp = lp.checked; });
   app.note_created("TForm2");
 }
 

@@ -9,6 +9,7 @@
 #include "app/settings_file.h"
 #include "app/settings_store.h"
 #include "app/tform7.h"
+#include "editor/tform2.h"
 #include "pictures/tform4.h"
 #include "private_keyring.h"
 #include "queue/tform1.h"
@@ -155,7 +156,7 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   t.app->settings.picture.tb2 = 90;
   t.app->form4().kuvateksti.text = "Kuvan teksti";
   t.app->form4().kuvatekstil.position = 51;
-  t.app->settings.editor.lp = true;
+  t.app->form2().lp.checked = true;
 
   auto r = restart(t);
   TForm7& g7 = r->app->form7();
@@ -190,7 +191,7 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   EXPECT_EQ(r->app->form4().kuvafontti.text, "33");
   EXPECT_EQ(r->app->form4().kuvatekstil.position, 51);
   EXPECT_EQ(g7.logo_page.kuvatekstil.text, "20");
-  EXPECT_TRUE(r->app->settings.editor.lp);
+  EXPECT_TRUE(r->app->form2().lp.checked);
   // What was read and written again is the same file.
   EXPECT_TRUE(tallenna_asetukset(*r->app, true));
   EXPECT_EQ(read(r->app->data_folder + "Vorkalo.dat"), read(t.app->data_folder + "Vorkalo.dat"));
