@@ -9,6 +9,7 @@
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"
+#include "util/text.h"
 
 const char* const keyring_failed_text =
     "Salasanaa ei voitu tallentaa, koska avainnippu ei ole k\xe4ytett\xe4viss\xe4.";
@@ -34,26 +35,6 @@ bool decode_password(std::string_view value, std::string& password) {
   if (!HexToString(value, scrambled)) return false;
   password = Pura(scrambled);
   return true;
-}
-
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(std::move(cur));
-  return lines;
 }
 
 std::string two_digits(std::size_t n) {

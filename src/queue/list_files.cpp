@@ -41,26 +41,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 
 // Lines ended by CR LF, LF or CR; a final line end adds no empty line.
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(std::move(cur));
-  return lines;
-}
-
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }

@@ -147,3 +147,23 @@ std::string upper_cp1252(std::string_view text) {
   for (char& c : out) c = static_cast<char>(upper_byte(static_cast<unsigned char>(c)));
   return out;
 }
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(cur));
+      cur.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(std::move(cur));
+  return lines;
+}

@@ -3,6 +3,7 @@
 // these are used only at the edges (wire, Qt, file names on disk).
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Windows-1252 bytes to UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D (unassigned) map to
 // the C1 control of the same value, so a round trip keeps every byte.
@@ -12,6 +13,8 @@ std::string cp1252_to_utf8(std::string_view text);
 std::string utf8_to_cp1252(std::string_view text);
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
+// The lines of a text ended by CR LF, LF or CR; a last line without an end is kept.
+std::vector<std::string> split_lines(std::string_view text);
 // ASCII and Windows-1252 letter case (Ä/ä, Ö/ö, Å/å and the other Latin-1 letters).
 std::string lower_cp1252(std::string_view text);
 std::string upper_cp1252(std::string_view text);
