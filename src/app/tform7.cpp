@@ -31,12 +31,6 @@ Label label(const char* caption) {
   return l;
 }
 
-Button button(const char* caption) {
-  Button b;
-  b.caption = caption;
-  return b;
-}
-
 Edit edit(const char* text, int max_length = 0) {
   Edit e;
   e.text = text;
@@ -93,18 +87,18 @@ void TForm7::init_controls() {
   tuvoraaika = check("K\xe4yt\xe4 Tuvoran aikaa", true);
   Edit1_label = label("Ty\xf6hakemisto");
   Edit1.read_only = true;
-  XiButton1 = button("Avaa");
+  XiButton1 = make_button("Avaa");
   usecache = check("Sulkeutuneiden kohteiden v\xe4limuisti", true);
-  XiButton7 = button("Tyhjenn\xe4");
+  XiButton7 = make_button("Tyhjenn\xe4");
   winhttp = check("K\xe4yt\xe4 Winhttp:t\xe4 (Vaatii uudelleenk\xe4ynnistyksen)", false);
-  XiButton2 = button("OK");
+  XiButton2 = make_button("OK");
 
   usertype.caption = "K\xe4ytt\xe4j\xe4 tyyppi";
   usertype.items = {"Yksityinen", "Yritys", "Kauppa"};
   usertype.item_index = 0;
   Tunnistautunut = check("Tunnistautunut", false, false);
   tuvoraplus = check("Tuvoraplus", false, false);
-  XiButton6 = button("OK");
+  XiButton6 = make_button("OK");
 
   ColorBox3_label = label("K\xe4vij\xe4laskurin v\xe4ri:");
   ColorBox3.selected = clRed;
@@ -113,7 +107,7 @@ void TForm7::init_controls() {
   rg.item_index = 0;
   serveri_label = label("K\xe4vij\xe4laskurin osoite:");
   serveri_note = label("(\xc4l\xe4 muuta, ellet k\xe4yt\xe4 omaa palvelinta)");
-  XiButton3 = button("OK");
+  XiButton3 = make_button("OK");
 
   Edit4_label = label("Maksimi");
   Edit5_label = label("x");
@@ -129,7 +123,7 @@ void TForm7::init_controls() {
   hktunnus_label = label("Tunnus:");
   hksalasana_label = label("Salasana:");
   aui = check("Avaa uuteen ikkunaan", true);
-  XiButton4 = button("OK");
+  XiButton4 = make_button("OK");
 }
 
 std::string TForm7::counter_address(int n) const {

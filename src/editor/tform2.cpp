@@ -18,18 +18,6 @@ void set_caption(CheckBox& c, const char* text, bool visible = true) {
   c.caption = text;
   c.visible = visible;
 }
-MenuItem item(const char* text) {
-  MenuItem m;
-  m.caption = text;
-  return m;
-}
-Button button(const char* text, bool enabled = true) {
-  Button b;
-  b.caption = text;
-  b.enabled = enabled;
-  return b;
-}
-
 void replace_first_comma(Edit& e) {
   if (auto p = e.text.find(','); p != std::string::npos) e.text[p] = '.';
 }
@@ -115,21 +103,21 @@ void TForm2::init_controls() {
 
   XiPanel3.caption = "Ei kuvaa";
   Kuvatieto.caption = "Kuva 0/0";
-  Valitsekuva = button("Lis\xe4\xe4 kuva");
-  seuraavakuva = button("Lis\xe4\xe4 seuraava", false);
-  tyhjennakuva = button("Poista kuva");
-  taakse = button("<", false);
-  eteen = button(">", false);
-  tw = button("TWAIN");
+  Valitsekuva = make_button("Lis\xe4\xe4 kuva");
+  seuraavakuva = make_button("Lis\xe4\xe4 seuraava", false);
+  tyhjennakuva = make_button("Poista kuva");
+  taakse = make_button("<", false);
+  eteen = make_button(">", false);
+  tw = make_button("TWAIN");
 
-  XiButton4 = button("Lis\xe4\xe4 kohde listaan");
-  XiButton5 = button("Lopeta kohteiden luominen");
-  XiButton8 = button("Tyhjenn\xe4 lomake");
-  XiButton2 = button("Avaa ilmoituspohja");
-  XiButton3 = button("Tallenna ilmoituspohjaksi");
-  XiButton6 = button("Hae tiedot kohteesta");
-  XiButton7 = button("Esikatsele");
-  XiButton1 = button("Muokkaa editorissa");
+  XiButton4 = make_button("Lis\xe4\xe4 kohde listaan");
+  XiButton5 = make_button("Lopeta kohteiden luominen");
+  XiButton8 = make_button("Tyhjenn\xe4 lomake");
+  XiButton2 = make_button("Avaa ilmoituspohja");
+  XiButton3 = make_button("Tallenna ilmoituspohjaksi");
+  XiButton6 = make_button("Hae tiedot kohteesta");
+  XiButton7 = make_button("Esikatsele");
+  XiButton1 = make_button("Muokkaa editorissa");
   ListBox1.visible = false;
   vakiop1.caption =
       "Yht\xe4\xe4n valmista\r\npohjaa ei l\xf6ytynyt.\r\n\r\nLuo uusi kohde ja\r\ntallenna "
@@ -140,24 +128,24 @@ void TForm2::init_controls() {
   Timer1.enabled = false;
   Timer1.interval_ms = 1000;
 
-  Kopioi1 = item("Kopioi");
-  Leikkaa1 = item("Leikkaa");
-  Liita1 = item("Liit\xe4");
-  aijaa1 = item("aijaa");
-  ai1 = item("200px (suurenee klikkaamalla)");
-  imgur1 = item("imgur");
-  ih0 = item("Pienikuva 150px");
-  ih1 = item("Suurikuva 600px");
-  tuvorakuva1 = item("tuvorakuva");
-  hk1 = item("Pienikuva (120px)");
-  hk2 = item("Suurikuva (600px)");
-  tunnukset = item("Tunnus ja salasana");
-  Omakotisivu1 = item("Oma kotisivu");
-  os0 = item("150 x 150 (suurenee klikkaamalla)");
-  os1 = item("Leveys 600 (suurenee klikkaamalla)");
-  Muutkohteet1 = item("Lis\xe4\xe4 muut kohteet linkki");
-  Muutkohteetosastossa1 = item("Muut kohteet t\xe4ss\xe4 osastossa");
-  Kavijalaskuri1 = item("Lis\xe4\xe4 k\xe4vij\xe4laskuri");
+  Kopioi1 = make_item("Kopioi");
+  Leikkaa1 = make_item("Leikkaa");
+  Liita1 = make_item("Liit\xe4");
+  aijaa1 = make_item("aijaa");
+  ai1 = make_item("200px (suurenee klikkaamalla)");
+  imgur1 = make_item("imgur");
+  ih0 = make_item("Pienikuva 150px");
+  ih1 = make_item("Suurikuva 600px");
+  tuvorakuva1 = make_item("tuvorakuva");
+  hk1 = make_item("Pienikuva (120px)");
+  hk2 = make_item("Suurikuva (600px)");
+  tunnukset = make_item("Tunnus ja salasana");
+  Omakotisivu1 = make_item("Oma kotisivu");
+  os0 = make_item("150 x 150 (suurenee klikkaamalla)");
+  os1 = make_item("Leveys 600 (suurenee klikkaamalla)");
+  Muutkohteet1 = make_item("Lis\xe4\xe4 muut kohteet linkki");
+  Muutkohteetosastossa1 = make_item("Muut kohteet t\xe4ss\xe4 osastossa");
+  Kavijalaskuri1 = make_item("Lis\xe4\xe4 k\xe4vij\xe4laskuri");
 }
 
 // ---- leaving fields ----

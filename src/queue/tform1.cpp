@@ -8,22 +8,6 @@
 #include "util/datetime.h"
 #include "util/files.h"
 
-namespace {
-MenuItem item(const char* caption, const char* shortcut = "") {
-  MenuItem m;
-  m.caption = caption;
-  m.shortcut = shortcut;
-  return m;
-}
-
-Button button(const char* caption, bool enabled = true) {
-  Button b;
-  b.caption = caption;
-  b.enabled = enabled;
-  return b;
-}
-}  // namespace
-
 TForm1::TForm1(App& app) : Form(app) {
   caption = "Vorkalo";
   visible = true;
@@ -100,13 +84,20 @@ void TForm1::ensure_folder(const std::string& name) {
 }
 
 void TForm1::init_panels() {
-  XiButton1 = button("Luo uusi kohde");
-  XiButton2 = button("Muokkaa kohdetta");
+  XiButton1 = make_button("Luo uusi kohde");
+  XiButton2 = make_button("Muokkaa kohdetta");
   jarjestys_label.caption = "Listan j\xe4rjestys";
-  jarjestys.items = {"Ei mit\xe4\xe4n",         "Osasto A > Z",       "Osasto Z > A",
-                     "Kohteen nimi A > Z",     "Kohteen nimi Z > A", "L\xe4ht\xf6hinta <",
-                     "L\xe4ht\xf6hinta >",     "Ostahetihinta <",    "Ostahetihinta >",
-                     "Kpl <",                  "Kpl >"};
+  jarjestys.items = {"Ei mit\xe4\xe4n",
+                     "Osasto A > Z",
+                     "Osasto Z > A",
+                     "Kohteen nimi A > Z",
+                     "Kohteen nimi Z > A",
+                     "L\xe4ht\xf6hinta <",
+                     "L\xe4ht\xf6hinta >",
+                     "Ostahetihinta <",
+                     "Ostahetihinta >",
+                     "Kpl <",
+                     "Kpl >"};
   jarjestys.item_index = 0;
   ilmoitustapa.caption = "Aukioloaika";
   ilmoitustapa.items = {"Valittu aukiolo", "Kiinte\xe4 aukiolo", "Aseta aukiolo"};
@@ -125,8 +116,8 @@ void TForm1::init_panels() {
   alkamisaika.visible = false;
   e4.max_length = e5.max_length = 2;
   e5.text = "00";
-  XiButton3 = button("Aseta");
-  XiButton5 = button("Peruuta");
+  XiButton3 = make_button("Aseta");
+  XiButton5 = make_button("Peruuta");
   vku.caption = "Tuvoran uusinta 5x";
   {
     CalendarFields now = decode_datetime(app().program_clock.GetDT());
@@ -136,67 +127,68 @@ void TForm1::init_panels() {
     e4.text = two(now.hour);
   }
 
-  avaalista = button("Avaa lista");
-  tallennalista = button("Tallenna lista");
-  tyhjennalista = button("Tyhjenn\xe4 lista");
+  avaalista = make_button("Avaa lista");
+  tallennalista = make_button("Tallenna lista");
+  tyhjennalista = make_button("Tyhjenn\xe4 lista");
   userid_label.caption = "Tunnus:";
   password_label.caption = "Salasana:";
-  Log_in = button("Kirjaudu sis\xe4\xe4n");
-  Log_out = button("Kirjaudu ulos");
+  Log_in = make_button("Kirjaudu sis\xe4\xe4n");
+  Log_out = make_button("Kirjaudu ulos");
   Log_out.visible = false;
   savepw.caption = "Tallenna salasana";
   kirjautuminen.visible = false;
-  ilmoitakohteet = button("Ilmoita valitut kohteet", false);
-  XiButton6 = button("Muokkaa valittuja kohteita");
-  uusiminen = button("Sulkeutuneet kohteet", false);
-  Avoimetkohteet = button("Avoimet kohteet", false);
-  Myydytkohteet = button("Myydyt / ostetut kohteet", false);
-  palautteet = button("Palautteidenhallinta", false);
+  ilmoitakohteet = make_button("Ilmoita valitut kohteet", false);
+  XiButton6 = make_button("Muokkaa valittuja kohteita");
+  uusiminen = make_button("Sulkeutuneet kohteet", false);
+  Avoimetkohteet = make_button("Avoimet kohteet", false);
+  Myydytkohteet = make_button("Myydyt / ostetut kohteet", false);
+  palautteet = make_button("Palautteidenhallinta", false);
 
   XiPanel8.visible = false;
-  XiButton8 = button("Peruuta");
+  XiButton8 = make_button("Peruuta");
 }
 
 void TForm1::init_menus() {
-  Tiedosto1 = item("Tiedosto");
-  Avaalista1 = item("Avaa lista");
-  allennalista1 = item("Tallenna lista");
-  Lopeta1 = item("Lopeta");
-  Toiminnot1 = item("Toiminnot");
-  Tyhjennalista1 = item("Tyhjenn\xe4 lista");
-  Kopioitamakohde1 = item("Kopioi t\xe4m\xe4 kohde");
-  Kopioivalitut1 = item("Kopioi valitut kohteet");
-  Liita1 = item("Liit\xe4..");
-  Poistatamakohde1 = item("Poista t\xe4m\xe4 kohde");
-  Poistavalitut1 = item("Poista valitut kohteet");
-  Etsihakusanalla1 = item("Etsi hakusanalla");
-  Etsiseuraava1 = item("Etsi seuraava..");
-  Asetukset1 = item("Asetukset");
-  Yleisetasetukset1 = item("Yleiset asetukset");
-  Kayttaja1 = item("K\xe4ytt\xe4j\xe4");
-  Kavijalaskuri1 = item("K\xe4vij\xe4laskurin asetukset");
-  Lisakuvat1 = item("Lis\xe4kuvat");
-  Logo1 = item("Logo");
-  Ohje1 = item("Ohje");
-  tiedot = item("Ohjeita ja muita tietoja..");
-  muutokset = item("Viimeisimm\xe4t muutokset");
-  palaute = item("Palautetta");
-  tarkistaversio = item("Tarkista l\xf6ytyyk\xf6 uudempi versio");
-  Luopikakuvake = item("Luo pikakuvake ty\xf6p\xf6yd\xe4lle");
-  Versio1 = item("K\xe4yt\xf6ss\xe4 oleva versio");
-  naytalogi = item("N\xe4yt\xe4 virhelogi");
-  Tyokalut1 = item("Ty\xf6kalut");
-  tuplat = item("Etsi tuplakohteita");
-  poistakuvia = item("Poista k\xe4ytt\xe4m\xe4tt\xf6mi\xe4 kuvia");
-  editori = item("Lataa kuvauksenmuokkaus editori");
-  Linkkeja1 = item("Linkkej\xe4");
-  Postinhinnat = item("Postin hinnat");
-  Postinseuranta = item("L\xe4hetysseuranta");
-  Matkahuolto = item("Matkahuolto paketit");
+  Tiedosto1 = make_item("Tiedosto");
+  Avaalista1 = make_item("Avaa lista");
+  allennalista1 = make_item("Tallenna lista");
+  Lopeta1 = make_item("Lopeta");
+  Toiminnot1 = make_item("Toiminnot");
+  Tyhjennalista1 = make_item("Tyhjenn\xe4 lista");
+  Kopioitamakohde1 = make_item("Kopioi t\xe4m\xe4 kohde");
+  Kopioivalitut1 = make_item("Kopioi valitut kohteet");
+  Liita1 = make_item("Liit\xe4..");
+  Poistatamakohde1 = make_item("Poista t\xe4m\xe4 kohde");
+  Poistavalitut1 = make_item("Poista valitut kohteet");
+  Etsihakusanalla1 = make_item("Etsi hakusanalla");
+  Etsiseuraava1 = make_item("Etsi seuraava..");
+  Asetukset1 = make_item("Asetukset");
+  Yleisetasetukset1 = make_item("Yleiset asetukset");
+  Kayttaja1 = make_item("K\xe4ytt\xe4j\xe4");
+  Kavijalaskuri1 = make_item("K\xe4vij\xe4laskurin asetukset");
+  Lisakuvat1 = make_item("Lis\xe4kuvat");
+  Logo1 = make_item("Logo");
+  Ohje1 = make_item("Ohje");
+  tiedot = make_item("Ohjeita ja muita tietoja..");
+  muutokset = make_item("Viimeisimm\xe4t muutokset");
+  palaute = make_item("Palautetta");
+  tarkistaversio = make_item("Tarkista l\xf6ytyyk\xf6 uudempi versio");
+  Luopikakuvake = make_item("Luo pikakuvake ty\xf6p\xf6yd\xe4lle");
+  Versio1 = make_item("K\xe4yt\xf6ss\xe4 oleva versio");
+  naytalogi = make_item("N\xe4yt\xe4 virhelogi");
+  Tyokalut1 = make_item("Ty\xf6kalut");
+  tuplat = make_item("Etsi tuplakohteita");
+  poistakuvia = make_item("Poista k\xe4ytt\xe4m\xe4tt\xf6mi\xe4 kuvia");
+  editori = make_item("Lataa kuvauksenmuokkaus editori");
+  Linkkeja1 = make_item("Linkkej\xe4");
+  Postinhinnat = make_item("Postin hinnat");
+  Postinseuranta = make_item("L\xe4hetysseuranta");
+  Matkahuolto = make_item("Matkahuolto paketit");
 }
 
 void TForm1::update_caption() {
-  caption = caption_prefix + format_datetime("dddd d.m. tt", app().program_clock.GetDT()) + clock_note;
+  caption =
+      caption_prefix + format_datetime("dddd d.m. tt", app().program_clock.GetDT()) + clock_note;
 }
 
 CellStyle TForm1::sgDrawCell(int c, int r) const {
@@ -340,6 +332,5 @@ void TForm1::offer_recovery() {
   // Kept under a name of its own, so it can still be opened and is not offered again.
   const std::string kept = a.data_folder + "kohdelistat/tallentamaton " +
                            format_datetime("yyyy-mm-dd hh.nn.ss", a.program_clock.GetDT()) + ".vki";
-  if (rename_file(file, kept))
-    a.dialogs().show_message("Lista on tallessa tiedostossa\r\r" + kept);
+  if (rename_file(file, kept)) a.dialogs().show_message("Lista on tallessa tiedostossa\r\r" + kept);
 }

@@ -108,3 +108,17 @@ struct MenuItem : Control {
   std::string shortcut;  // "Ctrl+E", "F3", "Del" ... as shown beside the caption
   bool checked = false;
 };
+
+// A button or menu item with its caption, as the windows set them up.
+inline Button make_button(const char* caption, bool enabled = true) {
+  Button b;
+  b.caption = caption;
+  b.enabled = enabled;
+  return b;
+}
+inline MenuItem make_item(const char* caption, const char* shortcut = "") {
+  MenuItem m;
+  m.caption = caption;
+  m.shortcut = shortcut;
+  return m;
+}
