@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,41 @@ Bitmap grey_row(const std::vector<int>& values) {
 std::vector<int> red_of_row(const Bitmap& b) {
   std::vector<int> out;
   for (int x = 0; x < b.width; ++x) out.push_back(static_cast<int>(b.pixel(x, 0) & 0xFF));
+  return out;
+}
+
+// The box filter written the plain way: for every target pixel, every source pixel along the
+// axis is tested. Shrinking s -> d, target i averages the source pixels j whose centres lie
+// in its stretched box, i*s/d < j + 0.5 <= (i+1)*s/d; enlarging takes the pixel under the
+// target centre. Rows first; the row results are bytes before the columns are made.
+Bitmap reference_box(const Bitmap& src, int w, int h) {
+  auto axis = [](const auto& value, int s, int d, int i) {
+    const std::int64_t S = s, D = d, I = i;
+    if (d >= s) return static_cast<int>(value(static_cast<int>((2 * I + 1) * S / (2 * D))));
+    std::int64_t sum = 0, n = 0;
+    // Only the pixels near the box can lie in it; the test below decides.
+    const std::int64_t lo = std::max<std::int64_t>(0, I * S / D - 1);
+    const std::int64_t hi = std::min<std::int64_t>(S, (I + 1) * S / D + 2);
+    for (std::int64_t j = lo; j < hi; ++j) {
+      if (2 * I * S < (2 * j + 1) * D && (2 * j + 1) * D <= 2 * (I + 1) * S) {
+        sum += value(static_cast<int>(j));
+        ++n;
+      }
+    }
+    return static_cast<int>((2 * sum + n) / (2 * n));  // halves up
+  };
+  Bitmap rows(w, src.height);
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        rows.row(y)[x * 3 + c] = static_cast<std::uint8_t>(
+            axis([&](int j) { return src.row(y)[j * 3 + c]; }, src.width, w, x));
+  Bitmap out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        out.row(y)[x * 3 + c] = static_cast<std::uint8_t>(
+            axis([&](int j) { return rows.row(j)[x * 3 + c]; }, src.height, h, y));
   return out;
 }
 
@@ -148,4 +186,39 @@ TEST(BoxFilter, ImpossibleSizeIsLoggedAndKeepsThePicture) {
   EXPECT_EQ(b.width, 20);
   EXPECT_EQ(b.height, 10);
   EXPECT_EQ(log, std::vector<std::string>(3, "Viallinen kuvatiedosto"));
+}
+
+TEST(BoxFilter, MatchesThePlainFilterByteForByte) {
+  std::mt19937 random(20261212);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  struct Case {
+    int w, h, to_w, to_h;
+  };
+  // The photograph's reduction in small, odd factors, whole numbers, long runs both ways
+  // (past 16 pixels a run leaves the 16-bit sums), enlarging, and mixed directions.
+  std::vector<Case> cases = {
+      {400, 30, 120, 9},  {4000, 7, 1200, 2}, {1001, 37, 999, 11}, {333, 100, 111, 50},
+      {1000, 50, 3, 2},   {517, 41, 16, 2},   {34, 34, 2, 2},      {32, 33, 2, 2},
+      {300, 300, 17, 18}, {3, 5, 400, 300},   {7, 300, 400, 17},   {300, 7, 17, 400},
+      {1, 1, 5, 3},       {90, 1, 1, 1},      {1, 90, 1, 1},       {64, 48, 64, 48},
+  };
+  for (int i = 0; i < 150; ++i) {
+    const int w = any(1, 260), h = any(1, 120);
+    cases.push_back({w, h, any(1, i % 3 == 0 ? 520 : w), any(1, i % 3 == 0 ? 240 : h)});
+  }
+  int k = 0;
+  for (const Case& c : cases) {
+    Bitmap src(c.w, c.h);
+    // Noise, full white (the largest sums), and hard black and white edges.
+    const int kind = k++ % 3;
+    for (std::uint8_t& p : src.pixels)
+      p = static_cast<std::uint8_t>(kind == 0 ? any(0, 255) : kind == 1 ? 255 : any(0, 1) * 255);
+    const Bitmap expected = reference_box(src, c.to_w, c.to_h);
+    Bitmap b = src;
+    ASSERT_TRUE(resample_box(b, c.to_w, c.to_h));
+    ASSERT_EQ(b.width, c.to_w);
+    ASSERT_EQ(b.height, c.to_h);
+    ASSERT_TRUE(b.pixels == expected.pixels)
+        << c.w << "x" << c.h << " -> " << c.to_w << "x" << c.to_h << " kind " << kind;
+  }
 }
