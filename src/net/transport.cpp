@@ -118,12 +118,14 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
       }
     }
     if (complete || stop_flag || clock::now() >= deadline) break;
+    // The pump runs while the answer is on its way, not after it arrived: the poll that
+    // follows wakes for the answer and it is read at once.
+    pump.run();
+    if (stop_flag || clock::now() >= deadline) break;
     const auto remaining =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
     curl_multi_poll(M(multi_), nullptr, 0,
                     static_cast<int>(std::clamp<long long>(remaining, 0, 10)), nullptr);
-    pump.run();
-    if (stop_flag) break;
   }
   // A deadline or a stop that came with the answer still counts: the caller asked to stop.
   if (stop_flag || clock::now() >= deadline) {
