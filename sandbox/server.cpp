@@ -194,6 +194,9 @@ void Server::routes() {
   using httplib::Request;
   using httplib::Response;
   http_->set_keep_alive_max_count(1000);
+  // Headers and body go out in two writes; without this a reused connection waits for
+  // the client's delayed acknowledgement (about 40 ms) before the body.
+  http_->set_tcp_nodelay(true);
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
     current_fault.reset();
     current_entry = 0;
