@@ -1,8 +1,10 @@
 #include "pictures/resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -79,8 +81,27 @@ std::vector<Span> spans(int s, int d) {
   return out;
 }
 
-// Rounded average sum / n without a division per pixel: (2*sum + n) / (2n) as a
-// multiplication and a shift. Exact when 2n * 511n < 2^shift and x * mul fits 64 bits.
+// The rounded average of n bytes, (2*sum + n) / (2n) with halves up. Runs of up to
+// `short_run` pixels are summed in 16-bit lanes and divided by one multiply-high,
+// x * m >> 16 with m = ceil(2^16 / 2n); the check below proves it exact for every sum.
+constexpr int short_run = 12;
+
+constexpr std::uint16_t half_mul(int n) {
+  return static_cast<std::uint16_t>((65536 + 2 * n - 1) / (2 * n));
+}
+
+constexpr bool half_mul_exact() {
+  for (std::uint32_t n = 1; n <= short_run; ++n) {
+    for (std::uint32_t sum = 0; sum <= 255 * n; ++sum) {
+      const std::uint32_t x = 2 * sum + n;
+      if (((x * half_mul(static_cast<int>(n))) >> 16) != x / (2 * n)) return false;
+    }
+  }
+  return true;
+}
+static_assert(half_mul_exact(), "the multiply-high average must equal the division");
+
+// Longer runs: the same average in 64 bits, exact while 2n * 511n < 2^40.
 struct Averager {
   std::uint64_t mul = 0;
   std::uint32_t n = 1;
@@ -95,71 +116,189 @@ struct Averager {
   }
 };
 
-// The same in 32 bits for the small counts of ordinary reductions (n <= 45).
-struct SmallAverager {
-  std::uint32_t mul = 0;
-  std::uint32_t n = 1;
-  explicit SmallAverager(std::uint32_t count) : n(count) {
-    mul = static_cast<std::uint32_t>(((std::uint64_t{1} << 21) + 2 * count - 1) / (2 * count));
-  }
-  std::uint8_t operator()(std::uint32_t sum) const {
-    return static_cast<std::uint8_t>(((2 * sum + n) * mul) >> 21);
-  }
-};
+// Where the processor has AVX2 the vector loops below also get a version twice as wide;
+// the loader picks one for the machine at start, other machines run the baseline one.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
 
-// One row along x when shrinking. Every run is `base` or `base + 1` pixels long: the sums
-// of `base` neighbours are made for every channel position at once in 16-bit lanes (the
-// compiler turns these loops into vector code), then each target adds its run's optional
-// last pixel and looks its average up in a table.
-class ShrinkRow {
+// Sums of B neighbouring pixels (`shorts`, every channel position x) and of B + 1
+// (`longs`). B is fixed at compile time so the inner sum unrolls and the loop over x
+// becomes vector code.
+template <int B>
+[[gnu::always_inline]] inline void window_sums(const std::uint8_t* s, std::size_t n_short,
+                                               std::size_t n_long, std::uint16_t* shorts,
+                                               std::uint16_t* longs) {
+  std::size_t x = 0;
+  for (; x < n_long; ++x) {
+    std::uint16_t t = 0;
+    for (int k = 0; k < B; ++k) t = static_cast<std::uint16_t>(t + s[x + 3 * k]);
+    shorts[x] = t;
+    longs[x] = static_cast<std::uint16_t>(t + s[x + 3 * B]);
+  }
+  for (; x < n_short; ++x) {
+    std::uint16_t t = 0;
+    for (int k = 0; k < B; ++k) t = static_cast<std::uint16_t>(t + s[x + 3 * k]);
+    shorts[x] = t;
+  }
+}
+
+// Windows of `base` and `base + 1` pixels, base + 1 <= short_run.
+static_assert(short_run == 12, "one case for every base below");
+VECTOR_CLONES void window_sums(int base, const std::uint8_t* s, std::size_t n_short,
+                               std::size_t n_long, std::uint16_t* shorts, std::uint16_t* longs) {
+  switch (base) {
+    case 1:
+      return window_sums<1>(s, n_short, n_long, shorts, longs);
+    case 2:
+      return window_sums<2>(s, n_short, n_long, shorts, longs);
+    case 3:
+      return window_sums<3>(s, n_short, n_long, shorts, longs);
+    case 4:
+      return window_sums<4>(s, n_short, n_long, shorts, longs);
+    case 5:
+      return window_sums<5>(s, n_short, n_long, shorts, longs);
+    case 6:
+      return window_sums<6>(s, n_short, n_long, shorts, longs);
+    case 7:
+      return window_sums<7>(s, n_short, n_long, shorts, longs);
+    case 8:
+      return window_sums<8>(s, n_short, n_long, shorts, longs);
+    case 9:
+      return window_sums<9>(s, n_short, n_long, shorts, longs);
+    case 10:
+      return window_sums<10>(s, n_short, n_long, shorts, longs);
+    default:
+      return window_sums<11>(s, n_short, n_long, shorts, longs);
+  }
+}
+
+// d[k] = the average of the run whose sum is picked[k] and length add[k], with its
+// multiplier mul[k].
+VECTOR_CLONES void average_runs(const std::uint16_t* picked, const std::uint16_t* add,
+                                const std::uint16_t* mul, std::uint8_t* d, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<std::uint16_t>(2 * picked[k] + add[k]);
+    d[k] = static_cast<std::uint8_t>((std::uint32_t{x} * mul[k]) >> 16);
+  }
+}
+
+// Whole-row sums of the column pass, runs of up to short_run rows.
+VECTOR_CLONES void start_rows(std::uint16_t* t, const std::uint8_t* l, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) t[i] = l[i];
+}
+
+VECTOR_CLONES void add_row(std::uint16_t* t, const std::uint8_t* l, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<std::uint16_t>(t[i] + l[i]);
+}
+
+VECTOR_CLONES void average_rows(const std::uint16_t* t, int count, std::uint8_t* d, std::size_t n) {
+  const auto add = static_cast<std::uint16_t>(count);
+  const std::uint32_t mul = half_mul(count);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<std::uint16_t>(2 * t[i] + add);
+    d[i] = static_cast<std::uint8_t>((x * mul) >> 16);
+  }
+}
+
+// The row pass: one source row into one row of the new width.
+class RowPass {
  public:
-  ShrinkRow(std::vector<Span> map, int from) : map_(std::move(map)), from_(from) {
-    base_ = map_.empty() ? 1 : std::max(1, from / static_cast<int>(map_.size()));
-    tabled_ = base_ < 64;
-    if (tabled_) {
-      for (int n : {base_, base_ + 1}) {
-        std::vector<std::uint8_t>& t = n == base_ ? short_table_ : long_table_;
-        t.resize(static_cast<std::size_t>(255 * n + 1));
-        for (int sum = 0; sum <= 255 * n; ++sum)
-          t[sum] = static_cast<std::uint8_t>((2 * sum + n) / (2 * n));
-      }
-      window_.resize(static_cast<std::size_t>(3) * (from - base_ + 1));
+  RowPass(int from, int to) : map_(spans(from, to)) {
+    const std::size_t n = static_cast<std::size_t>(to) * 3;
+    if (to >= from) {
+      kind_ = Kind::pick;
+      return;
     }
-    short_run_ = Averager(static_cast<std::uint32_t>(base_));
-    long_run_ = Averager(static_cast<std::uint32_t>(base_ + 1));
+    base_ = from;
+    int longest = 0;
+    for (const Span& span : map_) {
+      base_ = std::min(base_, span.count);
+      longest = std::max(longest, span.count);
+    }
+    if (longest > base_ + 1 || base_ + 1 > short_run) {
+      kind_ = Kind::sum;
+      short_avg_ = Averager(static_cast<std::uint32_t>(base_));
+      long_avg_ = Averager(static_cast<std::uint32_t>(base_ + 1));
+      return;
+    }
+    // Every run is base_ or base_ + 1 long: its sum is one window sum, picked by offset
+    // from the short or the long windows, and divided with the multiplier of its length.
+    // The windows are made a block of targets at a time so that they stay in the cache.
+    kind_ = Kind::window;
+    const int last_long = from - base_ - 1;  // last pixel a long window can start at
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < map_.size();) {
+      const int f = map_[i].first;
+      std::size_t e = i + 1;
+      while (e < map_.size() && map_[e].first + map_[e].count - f <= block_pixels) ++e;
+      const int last = map_[e - 1].first;
+      Block b;
+      b.end = e;
+      b.start = static_cast<std::size_t>(f) * 3;
+      b.n_short = static_cast<std::size_t>(last - f + 1) * 3;
+      b.n_long = static_cast<std::size_t>(std::max(0, std::min(last, last_long) - f + 1)) * 3;
+      largest = std::max(largest, b.n_short + b.n_long);
+      for (; i < e; ++i) {
+        const std::size_t at = static_cast<std::size_t>(map_[i].first - f) * 3;
+        offsets_.push_back(static_cast<std::uint32_t>(map_[i].count > base_ ? b.n_short + at : at));
+      }
+      blocks_.push_back(b);
+    }
+    windows_.assign(largest + 1, 0);  // one lane is read past the last window
+    picked_.assign(n + 1, 0);
+    add_.resize(n);
+    mul_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      add_[k] = static_cast<std::uint16_t>(map_[k / 3].count);
+      mul_[k] = half_mul(map_[k / 3].count);
+    }
   }
 
   void run(const std::uint8_t* s, std::uint8_t* d) {
-    if (!tabled_) return run_generic(s, d);
-    std::uint16_t* w = window_.data();
-    const std::size_t len = window_.size();
-    if (base_ == 1) {
-      for (std::size_t x = 0; x < len; ++x) w[x] = s[x];
-    } else {
-      for (std::size_t x = 0; x < len; ++x) w[x] = static_cast<std::uint16_t>(s[x] + s[x + 3]);
-    }
-    for (int k = 2; k < base_; ++k) {
-      const std::uint8_t* t = s + 3 * k;
-      for (std::size_t x = 0; x < len; ++x) w[x] = static_cast<std::uint16_t>(w[x] + t[x]);
-    }
-    const std::uint8_t* shorts = short_table_.data();
-    const std::uint8_t* longs = long_table_.data();
-    for (const Span& span : map_) {
-      // Without branches: runs of both lengths alternate in no order a predictor learns.
-      const std::size_t at = static_cast<std::size_t>(span.first) * 3;
-      const unsigned extra = static_cast<unsigned>(span.count - base_);  // 0 or 1
-      const std::uint8_t* table = extra ? longs : shorts;
-      const std::uint8_t* last = s + (extra ? at + 3 * base_ : at);
-      const unsigned mask = 0u - extra;
-      d[0] = table[w[at] + (last[0] & mask)];
-      d[1] = table[w[at + 1] + (last[1] & mask)];
-      d[2] = table[w[at + 2] + (last[2] & mask)];
-      d += 3;
+    switch (kind_) {
+      case Kind::pick:
+        return pick(s, d);
+      case Kind::window:
+        return window(s, d);
+      case Kind::sum:
+        return sum(s, d);
     }
   }
 
  private:
-  void run_generic(const std::uint8_t* s, std::uint8_t* d) const {
+  enum class Kind { pick, window, sum };
+
+  void pick(const std::uint8_t* s, std::uint8_t* d) const {
+    for (const Span& span : map_) {
+      const std::uint8_t* p = s + static_cast<std::size_t>(span.first) * 3;
+      d[0] = p[0];
+      d[1] = p[1];
+      d[2] = p[2];
+      d += 3;
+    }
+  }
+
+  void window(const std::uint8_t* s, std::uint8_t* d) {
+    std::uint16_t* w = windows_.data();
+    std::uint16_t* picked = picked_.data();
+    const std::uint32_t* offset = offsets_.data();
+    std::size_t i = 0;
+    for (const Block& b : blocks_) {
+      window_sums(base_, s + b.start, b.n_short, b.n_long, w, w + b.n_short);
+      // Three channels at once: four lanes copied, the fourth overwritten by the next pixel.
+      for (; i < b.end; ++i) {
+        std::uint64_t lanes;
+        std::memcpy(&lanes, w + offset[i], sizeof lanes);
+        std::memcpy(picked + 3 * i, &lanes, sizeof lanes);
+      }
+    }
+    average_runs(picked, add_.data(), mul_.data(), d, add_.size());
+  }
+
+  void sum(const std::uint8_t* s, std::uint8_t* d) const {
     for (const Span& span : map_) {
       const std::uint8_t* p = s + static_cast<std::size_t>(span.first) * 3;
       std::uint32_t b = 0, g = 0, r = 0;
@@ -168,7 +307,10 @@ class ShrinkRow {
         g += p[1];
         r += p[2];
       }
-      const Averager& avg = span.count == base_ ? short_run_ : long_run_;
+      const Averager avg = span.count == base_ ? short_avg_
+                           : span.count == base_ + 1
+                               ? long_avg_
+                               : Averager(static_cast<std::uint32_t>(span.count));
       d[0] = avg(b);
       d[1] = avg(g);
       d[2] = avg(r);
@@ -177,51 +319,31 @@ class ShrinkRow {
   }
 
   std::vector<Span> map_;
-  int from_;
+  Kind kind_ = Kind::pick;
   int base_ = 1;
-  bool tabled_ = false;
-  std::vector<std::uint8_t> short_table_, long_table_;
-  std::vector<std::uint16_t> window_;
-  Averager short_run_, long_run_;
-};
-
-void enlarge_row(const std::uint8_t* s, std::uint8_t* d, const std::vector<Span>& map) {
-  for (const Span& span : map) {
-    const std::uint8_t* p = s + static_cast<std::size_t>(span.first) * 3;
-    d[0] = p[0];
-    d[1] = p[1];
-    d[2] = p[2];
-    d += 3;
-  }
-}
-
-// The row pass for every source row, into `out` (the new width).
-class RowPass {
- public:
-  RowPass(int from, int to)
-      : enlarge_(to >= from), shrink_(enlarge_ ? std::vector<Span>{} : spans(from, to), from) {
-    if (enlarge_) map_ = spans(from, to);
-  }
-  void run(const std::uint8_t* s, std::uint8_t* d) {
-    if (enlarge_) return enlarge_row(s, d, map_);
-    shrink_.run(s, d);
-  }
-
- private:
-  bool enlarge_;
-  std::vector<Span> map_;
-  ShrinkRow shrink_;
+  // window: targets up to `end` take their windows from source bytes from `start`
+  struct Block {
+    std::size_t end, start, n_short, n_long;
+  };
+  static constexpr int block_pixels = 1024;
+  std::vector<Block> blocks_;
+  std::vector<std::uint16_t> windows_, picked_, add_, mul_;
+  std::vector<std::uint32_t> offsets_;
+  // sum
+  Averager short_avg_, long_avg_;
 };
 
 // Rows first, then columns, one target row at a time: the rows of the intermediate
-// picture that a target row needs are made just before it, so the intermediate picture
-// never exists whole. The result is the same as with a whole intermediate bitmap.
+// picture that a target row needs are made just before it and added into whole-row sums,
+// so the intermediate picture never exists whole. The result is the same as with a whole
+// intermediate bitmap.
 void resample(const Bitmap& src, Bitmap& dst) {
   RowPass rows(src.width, dst.width);
   const std::vector<Span> map = spans(src.height, dst.height);
   const std::size_t n = static_cast<std::size_t>(dst.width) * 3;
   std::vector<std::uint8_t> line(n);
-  std::vector<std::uint32_t> sum(n);
+  std::vector<std::uint16_t> sum16;
+  std::vector<std::uint32_t> sum32;
   int made = -1;  // source row whose row pass is in `line`
   for (int y = 0; y < dst.height; ++y) {
     const Span& span = map[y];
@@ -232,21 +354,30 @@ void resample(const Bitmap& src, Bitmap& dst) {
       std::copy(line.begin(), line.end(), d);
       continue;
     }
+    made = span.first + span.count - 1;
+    const std::uint8_t* l = line.data();
+    if (span.count <= short_run) {
+      sum16.resize(n);
+      std::uint16_t* t = sum16.data();
+      rows.run(src.row(span.first), line.data());
+      start_rows(t, l, n);
+      for (int k = 1; k < span.count; ++k) {
+        rows.run(src.row(span.first + k), line.data());
+        add_row(t, l, n);
+      }
+      average_rows(t, span.count, d, n);
+      continue;
+    }
+    sum32.resize(n);
+    std::uint32_t* t = sum32.data();
     rows.run(src.row(span.first), line.data());
-    for (std::size_t i = 0; i < n; ++i) sum[i] = line[i];
+    for (std::size_t i = 0; i < n; ++i) t[i] = l[i];
     for (int k = 1; k < span.count; ++k) {
       rows.run(src.row(span.first + k), line.data());
-      for (std::size_t i = 0; i < n; ++i) sum[i] += line[i];
+      for (std::size_t i = 0; i < n; ++i) t[i] += l[i];
     }
-    made = span.first + span.count - 1;
-    const auto count = static_cast<std::uint32_t>(span.count);
-    if (count <= 45) {
-      const SmallAverager avg(count);
-      for (std::size_t i = 0; i < n; ++i) d[i] = avg(sum[i]);
-    } else {
-      const Averager avg(count);
-      for (std::size_t i = 0; i < n; ++i) d[i] = avg(sum[i]);
-    }
+    const Averager avg(static_cast<std::uint32_t>(span.count));
+    for (std::size_t i = 0; i < n; ++i) d[i] = avg(t[i]);
   }
 }
 

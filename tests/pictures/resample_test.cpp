@@ -151,10 +151,21 @@ TEST(BoxFilter, ShrinkAveragesTheCoveredPixels) {
   std::vector<int> ramp;
   for (int i = 0; i < 130; ++i) ramp.push_back(i);
   cases.push_back({ramp, 2, {32, 97}});
+  // 13 pixels adding up to 3282 average 252.46: a 16-bit shortcut past 12 pixels gives 253
+  std::vector<int> near_white(7, 252);
+  near_white.insert(near_white.end(), 6, 253);
+  near_white.insert(near_white.end(), 13, 0);
+  cases.push_back({near_white, 2, {252, 0}});
   for (const Case& c : cases) {
     Bitmap b = grey_row(c.in);
     ASSERT_TRUE(resample_box(b, c.width, 1));
     EXPECT_EQ(red_of_row(b), c.out);
+    // the same along the columns
+    Bitmap column(1, static_cast<int>(c.in.size()));
+    for (int y = 0; y < column.height; ++y) column.set_pixel(0, y, rgb(c.in[y], c.in[y], c.in[y]));
+    ASSERT_TRUE(resample_box(column, 1, c.width));
+    for (int y = 0; y < column.height; ++y)
+      EXPECT_EQ(static_cast<int>(column.pixel(0, y) & 0xFF), c.out[y]);
   }
 }
 
@@ -195,11 +206,11 @@ TEST(BoxFilter, MatchesThePlainFilterByteForByte) {
     int w, h, to_w, to_h;
   };
   // The photograph's reduction in small, odd factors, whole numbers, long runs both ways
-  // (past 16 pixels a run leaves the 16-bit sums), enlarging, and mixed directions.
+  // (past 12 pixels a run leaves the 16-bit sums), enlarging, and mixed directions.
   std::vector<Case> cases = {
       {400, 30, 120, 9},  {4000, 7, 1200, 2}, {1001, 37, 999, 11}, {333, 100, 111, 50},
-      {1000, 50, 3, 2},   {517, 41, 16, 2},   {34, 34, 2, 2},      {32, 33, 2, 2},
-      {300, 300, 17, 18}, {3, 5, 400, 300},   {7, 300, 400, 17},   {300, 7, 17, 400},
+      {1000, 50, 3, 2},   {517, 41, 16, 2},   {26, 26, 2, 2},      {24, 25, 2, 2},
+      {300, 300, 26, 25}, {3, 5, 400, 300},   {7, 300, 400, 17},   {300, 7, 17, 400},
       {1, 1, 5, 3},       {90, 1, 1, 1},      {1, 90, 1, 1},       {64, 48, 64, 48},
   };
   for (int i = 0; i < 150; ++i) {
