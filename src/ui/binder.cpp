@@ -52,7 +52,18 @@ void Binder::bind(QLineEdit* w, Edit& s) {
 
 void Binder::bind(QPlainTextEdit* w, Memo& s) {
   QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s] {
-    if (!refreshing_) s.set_text(cs(w->toPlainText().replace('\n', "\r\n")));
+    if (refreshing_) return;
+    std::string text = cs(w->toPlainText().replace('\n', "\r\n"));
+    if (s.max_length > 0 && static_cast<int>(text.size()) > s.max_length) {
+      // The memo's limit counts the text as stored (CR LF line ends), as the window keeps it.
+      text.resize(static_cast<std::size_t>(s.max_length));
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      refreshing_ = true;
+      w->setPlainText(qs(text).replace("\r\n", "\n"));
+      w->moveCursor(QTextCursor::End);
+      refreshing_ = false;
+    }
+    s.set_text(text);
   });
   add([w, &s] {
     apply_state(w, s);

@@ -8,9 +8,10 @@
 #include "app/app.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "ui/binder.h"
 #include "ui/form_view.h"
-#include "ui/main_window_view.h"
 #include "ui/grid_view.h"
+#include "ui/main_window_view.h"
 #include "ui/qt_text.h"
 #include "ui/view_hub.h"
 
@@ -26,27 +27,28 @@ TEST(MainWindowView, WindowsInOrderWithCaptions) {
   ViewHub hub(*t.app);
   hub.create_views();
 
-  const std::vector<std::string> order = {"TForm1", "TForm2", "TForm3",  "TForm4",
-                                          "TForm5", "TForm6", "TForm8",  "TForm7",
+  const std::vector<std::string> order = {"TForm1", "TForm2",  "TForm3", "TForm4",
+                                          "TForm5", "TForm6",  "TForm8", "TForm7",
                                           "TForm9", "TForm10", "TForm11"};
   EXPECT_EQ(t.app->creation_order(), order);
   ASSERT_EQ(hub.view_count(), 11u);
 
   // Only the main window is shown at start.
   EXPECT_TRUE(hub.view(0)->isVisible());
-  for (std::size_t i = 1; i < hub.view_count(); ++i) EXPECT_FALSE(hub.view(static_cast<int>(i))->isVisible());
+  for (std::size_t i = 1; i < hub.view_count(); ++i)
+    EXPECT_FALSE(hub.view(static_cast<int>(i))->isVisible());
 
   const QStringList captions = {"Uusi kohde", "Osaston valinta:", "Valitse kuva",
                                 "Uudelleen ilmoittaminen"};
-  for (int i = 0; i < captions.size(); ++i)
-    EXPECT_EQ(hub.view(i + 1)->windowTitle(), captions[i]);
+  for (int i = 0; i < captions.size(); ++i) EXPECT_EQ(hub.view(i + 1)->windowTitle(), captions[i]);
   EXPECT_EQ(hub.view(6)->windowTitle(), "Myydyt / ostetut kohteet");
   EXPECT_EQ(hub.view(8)->windowTitle(), "Avoimet kohteet");
   EXPECT_EQ(hub.view(9)->windowTitle(), "Palautteidenhallinta");
   EXPECT_EQ(hub.view(10)->windowTitle(), "Muokkaa kohteiden tietoja");
 
   const QString title = hub.view(0)->windowTitle();
-  EXPECT_TRUE(title.startsWith("Vorkalo 3.72    T\u00e4n\u00e4\u00e4n on : ")) << title.toStdString();
+  EXPECT_TRUE(title.startsWith("Vorkalo 3.72    T\u00e4n\u00e4\u00e4n on : "))
+      << title.toStdString();
   EXPECT_TRUE(title.endsWith(" (J\u00e4rjestelm\u00e4n aikaa)")) << title.toStdString();
 
   auto* main = static_cast<MainWindowView*>(hub.view(0));
@@ -100,7 +102,8 @@ TEST(MainWindowView, GridClicksAndKeysReachTheWindowModel) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell_center(col::Valitse, 1));
   EXPECT_EQ(f.sg.cell(col::Valitse, 1), "x");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell_center(col::Valitse, 2));
-  EXPECT_EQ(t.dialogs.last(), "Kun kohteen tila on OK, niin\r\n\r\nvoi valita hiiren oikealla napilla!");
+  EXPECT_EQ(t.dialogs.last(),
+            "Kun kohteen tila on OK, niin\r\n\r\nvoi valita hiiren oikealla napilla!");
   QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell_center(col::Valitse, 2));
   EXPECT_EQ(f.sg.cell(col::Valitse, 2), "x");
 
@@ -117,6 +120,21 @@ TEST(MainWindowView, GridClicksAndKeysReachTheWindowModel) {
   QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
   ASSERT_EQ(f.RowClipboard.size(), 1u);
   EXPECT_EQ(f.RowClipboard[0][col::Title - 1], "Kohde 3");
+}
+
+TEST(Binder, MemoKeepsItsLimitAndLineEnds) {
+  QApplication qt(argc, argv);
+  Binder binder;
+  Memo memo;
+  memo.max_length = 8;
+  QPlainTextEdit edit;
+  binder.bind(&edit, memo);
+  edit.setPlainText("ab\ncdefghij");
+  EXPECT_EQ(memo.text(), "ab\r\ncdef");
+  EXPECT_EQ(edit.toPlainText(), "ab\ncdef");
+  memo.set_text("uusi\r\nrivi");
+  binder.refresh();
+  EXPECT_EQ(edit.toPlainText(), "uusi\nrivi");
 }
 
 int main(int argc_, char** argv_) {
