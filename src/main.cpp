@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
   }
-  QObject::connect(&qt, &QGuiApplication::commitDataRequest, [&](QSessionManager&) { session_end(); });
+  QObject::connect(&qt, &QGuiApplication::commitDataRequest,
+                   [&](QSessionManager&) { session_end(); });
 
   QTimer::singleShot(0, [&] { hub.handle([&] { app.form1().offer_recovery(); }); });
   return QApplication::exec();

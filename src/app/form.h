@@ -15,14 +15,17 @@ class Form {
   std::string caption;
   bool visible = false;
   bool enabled = true;
-  int width = 0;   // client size wished by the model; 0 = the view's own
+  int width = 0;  // client size wished by the model; 0 = the view's own
   int height = 0;
   // Raised by the model when the window should come to the front; the view clears it.
   bool bring_to_front = false;
 
   void Show() { visible = true; }
   void Hide() { visible = false; }
-  void BringToFront() { visible = true; bring_to_front = true; }
+  void BringToFront() {
+    visible = true;
+    bring_to_front = true;
+  }
 
   // The user or the program asks the window to close. FormCloseQuery may refuse;
   // FormClose then runs and the window is hidden. Returns false when refused.

@@ -11,10 +11,10 @@ enum class DialogResult { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {
   std::string title;
-  std::string filter;         // "Description|*.ext|Other|*.x;*.y" as the desktop dialogs take it
-  int filter_index = 1;       // 1-based
+  std::string filter;    // "Description|*.ext|Other|*.x;*.y" as the desktop dialogs take it
+  int filter_index = 1;  // 1-based
   std::string initial_dir;
-  std::string file_name;      // proposed name
+  std::string file_name;  // proposed name
   std::string default_ext;
 };
 

@@ -9,7 +9,7 @@
 namespace col {
 constexpr int Nro = 0;
 constexpr int Kohde = 1;
-constexpr int Title = 2;         // "Kohteen nimi"
+constexpr int Title = 2;  // "Kohteen nimi"
 constexpr int Kpl = 3;
 constexpr int Sulkeutunut = 4;
 constexpr int Osasto = 5;
@@ -81,7 +81,10 @@ struct EditMemory {
   int row = -1;
   std::string text;
   bool active() const { return col >= 0 && row >= 0; }
-  void clear() { col = row = -1; text.clear(); }
+  void clear() {
+    col = row = -1;
+    text.clear();
+  }
   // Remembers the cell when the column and the row both differ from the remembered ones.
   void start_edit(const Grid& grid, int c, int r);
 };

@@ -50,16 +50,15 @@ void SortGrid(Grid& grid, int column, bool ascending, int marketplace_month) {
   // Exchange sort, as the program always sorted: equal keys keep no particular order,
   // and users know the result.
   auto less = [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                          return static_cast<unsigned char>(x) <
-                                                 static_cast<unsigned char>(y);
-                                        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
   };
   const std::size_t n = keys.size();
   for (std::size_t i = 0; i + 1 < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j) {
-      bool swap = ascending ? less(keys[j].first, keys[i].first) : less(keys[i].first, keys[j].first);
+      bool swap =
+          ascending ? less(keys[j].first, keys[i].first) : less(keys[i].first, keys[j].first);
       if (swap) std::swap(keys[i], keys[j]);
     }
   std::vector<std::vector<std::string>> rows;

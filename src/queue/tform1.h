@@ -22,9 +22,9 @@ class TForm1 : public Form {
   bool restart_after_update = false;
   std::string list_file_name;
   std::string list_file_folder;
-  double min_open_days = 0.1;          // minimum open time of the main window
-  double min_open_days_relist = 0.1;   // and of the relisting window
-  int remembered_day = 0;              // day of the month for the daily refresh
+  double min_open_days = 0.1;         // minimum open time of the main window
+  double min_open_days_relist = 0.1;  // and of the relisting window
+  int remembered_day = 0;             // day of the month for the daily refresh
 
   // The queue grid and its edit memory.
   Grid sg{col::Count, 2};
@@ -66,8 +66,8 @@ class TForm1 : public Form {
 
   // Main menu.
   MenuItem Tiedosto1, Avaalista1, allennalista1, Lopeta1;
-  MenuItem Toiminnot1, Tyhjennalista1, Kopioitamakohde1, Kopioivalitut1, Liita1,
-      Poistatamakohde1, Poistavalitut1, Etsihakusanalla1, Etsiseuraava1;
+  MenuItem Toiminnot1, Tyhjennalista1, Kopioitamakohde1, Kopioivalitut1, Liita1, Poistatamakohde1,
+      Poistavalitut1, Etsihakusanalla1, Etsiseuraava1;
   MenuItem Asetukset1, Yleisetasetukset1, Kayttaja1, Kavijalaskuri1, Lisakuvat1, Logo1;
   MenuItem Ohje1, tiedot, muutokset, palaute, tarkistaversio, Luopikakuvake, Versio1, naytalogi;
   MenuItem Tyokalut1, tuplat, poistakuvia, editori;
@@ -129,22 +129,22 @@ class TForm1 : public Form {
   void version_check_at_signin();
 
   // Start-time controls (tform1_starttime.cpp).
-  bool start_time_set = false;          // "Aseta" accepted a start time
-  bool closing_time_confirmed = true;   // cleared while e1 or e2 is typed in
-  void init_day_lists();                // fills Cb and cb2 for today
+  bool start_time_set = false;         // "Aseta" accepted a start time
+  bool closing_time_confirmed = true;  // cleared while e1 or e2 is typed in
+  void init_day_lists();               // fills Cb and cb2 for today
   void ilmoitustapaClick();
   void CbChange();
-  void poista();                        // text change of e1 or e2
-  void tarkistakey(char key);           // key press in e1 ... e5 and baika
-  void tarkista1();                     // leaving e1 ... e5 or baika
+  void poista();               // text change of e1 or e2
+  void tarkistakey(char key);  // key press in e1 ... e5 and baika
+  void tarkista1();            // leaving e1 ... e5 or baika
   void alkamisaikalinkkiClick();
-  void XiButton3Click();                // "Aseta"
-  void XiButton5Click();                // "Peruuta"
-  void start_time_tick();               // the timer's day lists and mode-2 open time
+  void XiButton3Click();   // "Aseta"
+  void XiButton5Click();   // "Peruuta"
+  void start_time_tick();  // the timer's day lists and mode-2 open time
   bool tarkista_alkamisaika();
   std::string tarkistaaukiolo(const std::string& text);
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
-  int tarkista_pitka_aukiolo();         // 1 when the user cancels
+  int tarkista_pitka_aukiolo();  // 1 when the user cancels
 
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
@@ -200,5 +200,5 @@ class TForm1 : public Form {
   void apply_mark(int row, const std::string& value, MouseButton button);
   void open_work_window(Form& window);
   bool signin_update_checked_ = false;  // the sign-in's version check ran this run
-  bool quiet_close_ = false;  // session end: no questions, no message boxes
+  bool quiet_close_ = false;            // session end: no questions, no message boxes
 };

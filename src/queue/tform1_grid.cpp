@@ -82,8 +82,10 @@ void TForm1::sgMouseDown(int c, int r, MouseButton button, bool shift) {
     struct Pair {
       int column, first, second;
     };
-    static const Pair pairs[] = {{col::Osasto, 1, 2},     {col::Title, 3, 4},
-                                 {col::Lahtohinta, 6, 5}, {col::OstaHeti, 8, 7},
+    static const Pair pairs[] = {{col::Osasto, 1, 2},
+                                 {col::Title, 3, 4},
+                                 {col::Lahtohinta, 6, 5},
+                                 {col::OstaHeti, 8, 7},
                                  {col::Kpl, 10, 9}};
     for (const Pair& p : pairs)
       if (c == p.column) {
@@ -153,12 +155,24 @@ void TForm1::sgRowMoved(int from, int to) {
 void TForm1::sgKeyDown(GridKey key) {
   switch (key) {
     case GridKey::Delete:
-    case GridKey::CtrlX: Poistatamakohde(); break;
-    case GridKey::F3: Etsiseuraava(); break;
-    case GridKey::CtrlC: Kopioitamakohde(); break;
-    case GridKey::CtrlV: Liita(); break;
-    case GridKey::CtrlF: Etsihakusanalla(); break;
-    case GridKey::CtrlE: XiButton2Click(); break;
+    case GridKey::CtrlX:
+      Poistatamakohde();
+      break;
+    case GridKey::F3:
+      Etsiseuraava();
+      break;
+    case GridKey::CtrlC:
+      Kopioitamakohde();
+      break;
+    case GridKey::CtrlV:
+      Liita();
+      break;
+    case GridKey::CtrlF:
+      Etsihakusanalla();
+      break;
+    case GridKey::CtrlE:
+      XiButton2Click();
+      break;
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Views of the windows other than the main window.
+#include "ui/tform10_view.h"
+#include "ui/tform11_view.h"
 #include "ui/tform2_view.h"
 #include "ui/tform3_view.h"
 #include "ui/tform4_view.h"
@@ -8,5 +10,3 @@
 #include "ui/tform7_view.h"
 #include "ui/tform8_view.h"
 #include "ui/tform9_view.h"
-#include "ui/tform10_view.h"
-#include "ui/tform11_view.h"

@@ -29,18 +29,24 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int col = index.column(), row = index.row() + 1;
   switch (role) {
-    case Qt::DisplayRole: return qs(cell_style(col, row).text);
-    case Qt::EditRole: return qs(grid_.cell(col, row));
-    case Qt::BackgroundRole: return qcolor(cell_style(col, row).background);
-    case Qt::ForegroundRole: return qcolor(cell_style(col, row).font_color);
+    case Qt::DisplayRole:
+      return qs(cell_style(col, row).text);
+    case Qt::EditRole:
+      return qs(grid_.cell(col, row));
+    case Qt::BackgroundRole:
+      return qcolor(cell_style(col, row).background);
+    case Qt::ForegroundRole:
+      return qcolor(cell_style(col, row).font_color);
     case Qt::FontRole: {
       if (!cell_style(col, row).bold) return {};
       QFont f;
       f.setBold(true);
       return f;
     }
-    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignTop);
-    default: return {};
+    case Qt::TextAlignmentRole:
+      return int(Qt::AlignLeft | Qt::AlignTop);
+    default:
+      return {};
   }
 }
 

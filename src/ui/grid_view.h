@@ -12,7 +12,7 @@ class GridTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   GridTableModel(Grid& grid, QObject* parent);
-  std::function<CellStyle(int col, int row)> style;   // how to draw a cell
+  std::function<CellStyle(int col, int row)> style;  // how to draw a cell
   std::function<bool(int col, int row)> editable;    // in-place editing allowed
   std::function<void(int col, int row, const std::string& text)> edited;
 

@@ -2,10 +2,10 @@
 
 #include <QCursor>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -65,8 +65,8 @@ void MainWindowView::build_menus() {
   QMenu* settings = bar->addMenu("");
   binder.bind(settings, m.Asetukset1);
   int page = 0;
-  for (MenuItem* i : {&m.Yleisetasetukset1, &m.Kayttaja1, &m.Kavijalaskuri1, &m.Lisakuvat1,
-                      &m.Logo1}) {
+  for (MenuItem* i :
+       {&m.Yleisetasetukset1, &m.Kayttaja1, &m.Kavijalaskuri1, &m.Lisakuvat1, &m.Logo1}) {
     on_trigger(add_item(settings, binder, *i), [this, page] { m.asetuksetClick(page); });
     ++page;
   }
@@ -164,12 +164,14 @@ QWidget* MainWindowView::build_top_panel() {
   binder.bind(set, m.XiButton3);
   auto* cancel = new QPushButton(start);
   binder.bind(cancel, m.XiButton5);
-  for (QWidget* w : std::initializer_list<QWidget*>{start_day, start_hour, start_minute, set, cancel})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{start_day, start_hour, start_minute, set, cancel})
     start_layout->addWidget(w);
   row->addWidget(start);
 
-  wire_start_time(m, hub, {mode, closing, hour, minute, interval, days, start_hour, start_minute,
-                          start_link, set, cancel});
+  wire_start_time(m, hub,
+                  {mode, closing, hour, minute, interval, days, start_hour, start_minute,
+                   start_link, set, cancel});
 
   auto* relist = new QCheckBox(panel);
   binder.bind(relist, m.vku);
@@ -215,7 +217,7 @@ QWidget* MainWindowView::build_bottom_panel() {
   auto* status = new QLabel(panel);
   binder.bind(status, m.kirjautuminen);
   for (QWidget* w : std::initializer_list<QWidget*>{user_label, user, password_label, password,
-                                                     save, log_in, log_out, status})
+                                                    save, log_in, log_out, status})
     lists->addWidget(w);
   lists->addStretch();
   rows->addLayout(lists);
@@ -260,13 +262,20 @@ void MainWindowView::wire_grid() {
     using K = TForm1::GridKey;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     std::optional<K> key;
-    if (e->key() == Qt::Key_Delete) key = K::Delete;
-    else if (e->key() == Qt::Key_F3) key = K::F3;
-    else if (ctrl && e->key() == Qt::Key_C) key = K::CtrlC;
-    else if (ctrl && e->key() == Qt::Key_V) key = K::CtrlV;
-    else if (ctrl && e->key() == Qt::Key_F) key = K::CtrlF;
-    else if (ctrl && e->key() == Qt::Key_X) key = K::CtrlX;
-    else if (ctrl && e->key() == Qt::Key_E) key = K::CtrlE;
+    if (e->key() == Qt::Key_Delete)
+      key = K::Delete;
+    else if (e->key() == Qt::Key_F3)
+      key = K::F3;
+    else if (ctrl && e->key() == Qt::Key_C)
+      key = K::CtrlC;
+    else if (ctrl && e->key() == Qt::Key_V)
+      key = K::CtrlV;
+    else if (ctrl && e->key() == Qt::Key_F)
+      key = K::CtrlF;
+    else if (ctrl && e->key() == Qt::Key_X)
+      key = K::CtrlX;
+    else if (ctrl && e->key() == Qt::Key_E)
+      key = K::CtrlE;
     if (!key) return false;
     handle([this, k = *key] { m.sgKeyDown(k); });
     return true;

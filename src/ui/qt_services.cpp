@@ -86,17 +86,21 @@ DialogResult QtDialogs::message(const std::string& text, DialogButtons buttons) 
   if (auto* b = box.button(QMessageBox::No)) b->setText("Ei");
   if (auto* b = box.button(QMessageBox::Cancel)) b->setText("Peruuta");
   switch (box.exec()) {
-    case QMessageBox::Yes: return DialogResult::Yes;
-    case QMessageBox::No: return DialogResult::No;
-    case QMessageBox::Ok: return DialogResult::Ok;
-    default: return buttons == DialogButtons::Ok ? DialogResult::Ok : DialogResult::Cancel;
+    case QMessageBox::Yes:
+      return DialogResult::Yes;
+    case QMessageBox::No:
+      return DialogResult::No;
+    case QMessageBox::Ok:
+      return DialogResult::Ok;
+    default:
+      return buttons == DialogButtons::Ok ? DialogResult::Ok : DialogResult::Cancel;
   }
 }
 
 bool QtDialogs::input(const std::string& title, const std::string& prompt, std::string& value) {
   bool ok = false;
-  QString answer = QInputDialog::getText(parent(), qs(title), qs(prompt), QLineEdit::Normal,
-                                         qs(value), &ok);
+  QString answer =
+      QInputDialog::getText(parent(), qs(title), qs(prompt), QLineEdit::Normal, qs(value), &ok);
   if (ok) value = cs(answer);
   return ok;
 }

@@ -4,12 +4,12 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextCursor>

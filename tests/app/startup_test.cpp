@@ -70,7 +70,8 @@ TEST(DataFolder, ChosenBesideExecutableOrInApplicationData) {
     std::string executable;
     std::string data_folder;
   } cases[] = {
-      {root.path().string() + "/programs/vorkalo/vorkalo", root.path().string() + "/programs/vorkalo/"},
+      {root.path().string() + "/programs/vorkalo/vorkalo",
+       root.path().string() + "/programs/vorkalo/"},
       {home + "/Desktop/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},
       // The desktop test ignores letter case.
       {home + "/DESKTOP/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},

@@ -76,7 +76,8 @@ TEST_F(Queue, HeaderMarksOrdinaryRowsThenUnmarksAll) {
 TEST_F(Queue, PublishedRowNeedsRightButton) {
   fill({{"Julkaistu", "OK"}, {"Virheellinen", "Lukuvirhe"}});
   f.sgMouseDown(col::Valitse, 1, MB::Left, false);
-  EXPECT_EQ(t.dialogs.last(), "Kun kohteen tila on OK, niin\r\n\r\nvoi valita hiiren oikealla napilla!");
+  EXPECT_EQ(t.dialogs.last(),
+            "Kun kohteen tila on OK, niin\r\n\r\nvoi valita hiiren oikealla napilla!");
   EXPECT_EQ(sg.cell(col::Valitse, 1), "");
   f.sgMouseDown(col::Valitse, 2, MB::Left, false);  // protected, but no explanation
   EXPECT_EQ(sg.cell(col::Valitse, 2), "");
@@ -196,8 +197,10 @@ TEST(SortGrid, Keys) {
     int column;
     std::string key;
   } cases[] = {
-      {"1.5", col::Lahtohinta, "00001.50"}, {"", col::OstaHeti, "00000.00"},
-      {".5", col::Kulut, "00000.50"},       {"120", col::Kpl, "00120.00"},
+      {"1.5", col::Lahtohinta, "00001.50"},
+      {"", col::OstaHeti, "00000.00"},
+      {".5", col::Kulut, "00000.50"},
+      {"120", col::Kpl, "00120.00"},
       {"\xc4mp\xe4ri", col::Title, "\xe4mp\xe4ri"},
       {"05.12 08:00", col::Sulkeutunut, "96050800"},  // December, marketplace month March
       {"15.03 10:00", col::Sulkeutunut, "99151000"},
@@ -305,13 +308,27 @@ TEST_F(Queue, RowOperationsNeverLoseOrDuplicateCells) {
 TEST_F(Queue, EditingARowAndSavingKeepsItsCells) {
   fill({{"Iittala Teema lautanen", ""}, {"Toinen kohde", ""}});
   const std::vector<std::pair<int, std::string>> cells = {
-      {col::Kpl, "2"},           {col::Tyyli, "3"},          {col::Osasto, "Astiat"},
-      {col::OsastonId, "1011"},  {col::Aukioloaika, "7"},    {col::Kuvaus, "<p>Ehj\xe4</p>\r\nrivi 2"},
-      {col::OstaHeti, "24.00"},  {col::Kunto, "2"},          {col::Postinumero, "00100"},
-      {col::Kulut, "5.90"},      {col::Toimitusehdot, "Posti"}, {col::Maksuehdot, "7 vrk"},
-      {col::Maksutavat, "100001"}, {col::Toimitustavat, "10100"}, {col::Minimifb, "3"},
-      {col::Useauth, "1"},       {col::Hintaehdotus, "0"},   {col::Ulkomaat, "0"},
-      {col::Alv, "24"},          {col::Marginaalivero, "1"}, {col::Imageurl, "http://kuva/1.jpg"},
+      {col::Kpl, "2"},
+      {col::Tyyli, "3"},
+      {col::Osasto, "Astiat"},
+      {col::OsastonId, "1011"},
+      {col::Aukioloaika, "7"},
+      {col::Kuvaus, "<p>Ehj\xe4</p>\r\nrivi 2"},
+      {col::OstaHeti, "24.00"},
+      {col::Kunto, "2"},
+      {col::Postinumero, "00100"},
+      {col::Kulut, "5.90"},
+      {col::Toimitusehdot, "Posti"},
+      {col::Maksuehdot, "7 vrk"},
+      {col::Maksutavat, "100001"},
+      {col::Toimitustavat, "10100"},
+      {col::Minimifb, "3"},
+      {col::Useauth, "1"},
+      {col::Hintaehdotus, "0"},
+      {col::Ulkomaat, "0"},
+      {col::Alv, "24"},
+      {col::Marginaalivero, "1"},
+      {col::Imageurl, "http://kuva/1.jpg"},
   };
   for (const auto& [c, v] : cells) sg.set_cell(c, 1, v);
   const std::vector<std::string> before = sg.row(1);

@@ -12,7 +12,8 @@ DialogResult ScriptedDialogs::message(const std::string& text, DialogButtons but
              : DialogResult::Ok;
 }
 
-bool ScriptedDialogs::input(const std::string& title, const std::string& prompt, std::string& value) {
+bool ScriptedDialogs::input(const std::string& title, const std::string& prompt,
+                            std::string& value) {
   shown.push_back(title + "|" + prompt);
   if (inputs.empty()) return false;
   std::string a = inputs.front();
