@@ -22,8 +22,9 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
 CURL* E(void* p) { return static_cast<CURL*>(p); }
 CURLM* M(void* p) { return static_cast<CURLM*>(p); }
 
-// Options of every request. A reset keeps the cookies, connections and caches of the
-// handle, so the options are set again each time.
+// Options the handle keeps for every request. They are set once: the handle is never
+// reset (a reset switches the cookie engine off, and switching it on again for every
+// request leaves a list entry behind each time).
 void common_options(CURL* c, const std::string& useragent) {
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -52,6 +53,7 @@ HttpTransport::HttpTransport(std::string progid, std::string useragent)
   global_init();
   easy_ = curl_easy_init();
   multi_ = curl_multi_init();
+  if (easy_) common_options(E(easy_), useragent_);
 }
 
 HttpTransport::~HttpTransport() {
@@ -79,8 +81,6 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
   }
   busy_ = true;
   CURL* c = E(easy_);
-  curl_easy_reset(c);
-  common_options(c, useragent_);
   curl_easy_setopt(c, CURLOPT_URL, rq.url.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
@@ -94,11 +94,12 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
   }
   if (rq.method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
   } else {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, rq.body.data());
-    if (rq.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.method == "POST" ? nullptr : rq.method.c_str());
     // No "100-continue" round trip: the body goes out with the request.
     headers = curl_slist_append(headers, "Expect:");
   }

@@ -7,6 +7,12 @@ FormView::FormView(Form& form, ViewHub& hub) : hub(hub), form_(form) {
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+// The widgets go before the binder, whose connections they would otherwise still reach.
+FormView::~FormView() {
+  delete takeCentralWidget();
+  delete menuWidget();
+}
+
 void FormView::refresh() {
   QString title = qs(form_.caption);
   if (windowTitle() != title) setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);

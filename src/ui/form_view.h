@@ -13,6 +13,7 @@ class FormView : public QMainWindow {
   Q_OBJECT
  public:
   FormView(Form& form, ViewHub& hub);
+  ~FormView() override;
   Form& form() { return form_; }
   // Brings the widgets up to date with the model.
   virtual void refresh();

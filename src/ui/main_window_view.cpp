@@ -42,6 +42,12 @@ MainWindowView::MainWindowView(TForm1& model, ViewHub& hub) : FormView(model, hu
   resize(1000, 640);
 }
 
+// The widgets go while this view is still whole: their hooks call into it.
+MainWindowView::~MainWindowView() {
+  delete popup_;
+  delete takeCentralWidget();
+}
+
 void MainWindowView::build_menus() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu("");

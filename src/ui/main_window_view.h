@@ -8,6 +8,7 @@ class MainWindowView : public FormView {
   Q_OBJECT
  public:
   MainWindowView(TForm1& model, ViewHub& hub);
+  ~MainWindowView() override;
   void refresh() override;
   GridView* grid() { return grid_; }
 

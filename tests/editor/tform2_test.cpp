@@ -188,6 +188,7 @@ TEST_F(Editor, LongOpenTimeOnlyForPlusBuyNow) {
 }
 
 TEST_F(Editor, LeaveFieldNormalisation) {
+  TForm2& form = e;
   const struct {
     Edit TForm2::*field;
     void (TForm2::*exit)();
@@ -218,10 +219,10 @@ TEST_F(Editor, LeaveFieldNormalisation) {
       {&TForm2::Quantity, &TForm2::QuantityExit, "0", "0", true},
   };
   for (const auto& c : cases) {
-    Edit& f = e.*c.field;
+    Edit& f = form.*c.field;
     f.text = c.typed;
     f.font_color = c.red ? clBlack : clRed;
-    (e.*c.exit)();
+    (form.*c.exit)();
     EXPECT_EQ(f.text, c.text) << c.typed;
     EXPECT_EQ(f.font_color, c.red ? clRed : clBlack) << c.typed;
   }
