@@ -15,14 +15,7 @@
 #include "ui/qt_text.h"
 #include "ui/view_hub.h"
 
-namespace {
-int argc = 1;
-char arg0[] = "vorkalo_ui_tests";
-char* argv[] = {arg0, nullptr};
-}  // namespace
-
 TEST(MainWindowView, WindowsInOrderWithCaptions) {
-  QApplication qt(argc, argv);
   TestApp t;
   ViewHub hub(*t.app);
   hub.create_views();
@@ -67,7 +60,6 @@ TEST(MainWindowView, WindowsInOrderWithCaptions) {
 }
 
 TEST(MainWindowView, SettingsMenuDisablesMainWindowUntilSettingsClose) {
-  QApplication qt(argc, argv);
   TestApp t;
   ViewHub hub(*t.app);
   hub.create_views();
@@ -83,7 +75,6 @@ TEST(MainWindowView, SettingsMenuDisablesMainWindowUntilSettingsClose) {
 }
 
 TEST(MainWindowView, GridClicksAndKeysReachTheWindowModel) {
-  QApplication qt(argc, argv);
   TestApp t;
   TForm1& f = t.app->form1();
   f.sg.set_row_count(4);
@@ -123,7 +114,6 @@ TEST(MainWindowView, GridClicksAndKeysReachTheWindowModel) {
 }
 
 TEST(Binder, MemoKeepsItsLimitAndLineEnds) {
-  QApplication qt(argc, argv);
   Binder binder;
   Memo memo;
   memo.max_length = 8;
@@ -135,9 +125,4 @@ TEST(Binder, MemoKeepsItsLimitAndLineEnds) {
   memo.set_text("uusi\r\nrivi");
   binder.refresh();
   EXPECT_EQ(edit.toPlainText(), "uusi\nrivi");
-}
-
-int main(int argc_, char** argv_) {
-  ::testing::InitGoogleTest(&argc_, argv_);
-  return RUN_ALL_TESTS();
 }

@@ -12,14 +12,7 @@
 #include "ui/form_view.h"
 #include "ui/view_hub.h"
 
-namespace {
-int argc = 1;
-char arg0[] = "vorkalo_ui_tests";
-char* argv[] = {arg0, nullptr};
-}  // namespace
-
 TEST(SettingsView, MenuOpensEachPageAndEditsReachTheModel) {
-  QApplication qt(argc, argv);
   TestApp t;
   ViewHub hub(*t.app);
   hub.create_views();
