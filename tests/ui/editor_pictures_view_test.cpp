@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <cstdlib>
@@ -78,4 +79,28 @@ TEST(EditorPicturesView, FilesDroppedFromAFileManagerAreAddedAndShown) {
     view->raise();
     QTest::qWait(std::atoi(hold));
   }
+}
+
+TEST(MainWindowProgressView, ShownCentredAndTheStopButtonStops) {
+  TestApp t;
+  ViewHub hub(*t.app);
+  hub.create_views();
+  TForm1& m = t.app->form1();
+  FormView* main = hub.view(0);
+  auto* panel = main->findChild<QFrame*>("progress");
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(panel->isVisible());
+  hub.handle([&] {
+    m.naytapaneeli1("Haetaan kuvia 1/4", 4, true);
+    m.prog.position = 1;
+  });
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_NEAR(panel->geometry().center().x(), main->width() / 2, 1);
+  auto* stop = panel->findChild<QPushButton*>();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->text(), "Pys\u00e4yt\u00e4");
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_TRUE(t.app->stop_flag);
+  hub.handle([&] { m.piilotapaneeli(); });
+  EXPECT_FALSE(panel->isVisible());
 }
