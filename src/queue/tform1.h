@@ -146,6 +146,19 @@ class TForm1 : public Form {
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
   int tarkista_pitka_aukiolo();  // 1 when the user cancels
 
+  // Progress panel of the long runs (tform1_progress.cpp): title, bar and "Pysäytä".
+  Panel progress;
+  ProgressBar prog;
+  Label progresstitle;
+  Button progressstop;
+  void naytapaneeli1(const std::string& title, int maximum, bool stop_enabled);
+  void piilotapaneeli();
+  void progressstopClick();
+
+  // Publishing the marked rows (tform1_publish.cpp).
+  bool run_active = false;  // a run is going on: the rows must stay where they are
+  void ilmoitakohteetClick();
+
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
   void XiButton1Click();     // "Luo uusi kohde"

@@ -4,6 +4,8 @@
 #include "ui/form_view.h"
 #include "ui/grid_view.h"
 
+class ProgressPanel;
+
 class MainWindowView : public FormView {
   Q_OBJECT
  public:
@@ -21,4 +23,5 @@ class MainWindowView : public FormView {
   TForm1& m;
   GridView* grid_ = nullptr;
   QMenu* popup_ = nullptr;
+  ProgressPanel* progress_ = nullptr;
 };
