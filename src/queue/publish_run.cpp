@@ -176,8 +176,9 @@ int loytyyko(App& app, const std::string& item_id) {
       {"Content-Type", "X-TuvoraApiToken"}, {"text/xml", app.api_token}, 10000);
   if (answer.empty()) return app.statuskoodi == "404" ? 0 : 2;
   // An item has one status: "draft" until it is published, then waiting, open or closed.
+  // A closed one was published too: sending it again would make a second listing.
   const std::string status = avaajson(answer, "status");
-  if (status == "open" || status == "waiting") return 1;
+  if (status == "open" || status == "waiting" || status == "closed") return 1;
   if (status.empty()) return 2;  // not an item document: nothing can be said
   return 0;
 }

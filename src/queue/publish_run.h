@@ -57,8 +57,8 @@ void listing_fields(FormFields& fields, const Grid& grid, int row, const SellerS
 // "/items" up to the next double quote, without quotes and slashes.
 std::string new_item_id(const std::string& answer);
 
-// The existing-listing probe: 1 published (open or waiting), 0 not there or unpublished
-// (publish anew), 2 no answer (leave the row failed).
+// The existing-listing probe: 1 published (waiting, open or already closed), 0 not there
+// or unpublished (publish anew), 2 no answer (leave the row failed).
 int loytyyko(App& app, const std::string& item_id);
 
 // The run summary text, and the summary shown (with the error-log offer when errors > 0).

@@ -124,5 +124,6 @@ void TForm1::ilmoitakohteetClick() {
   piilotapaneeli();
   XiPanel1.enabled = true;
   XiPanel2.enabled = true;
+  a.pump().run();  // the window shows the panel gone before the summary waits for OK
   naytatulokset(a, run.ok, run.errors, a.clock().tick_count() - started, run.note());
 }

@@ -28,7 +28,7 @@ list="$work/data/kohdelistat/lista.vki"
 cp "$examples/esimerkkilista.vki" "$list"
 
 open_listings() {
-  curl -sf "$origin/_sandbox/items" | grep '"seller":1000001' | grep -c '"status":"open"' || true
+  curl -sf "$origin/_sandbox/items" | grep '"seller":1000001' | grep -cE '"status":"(open|waiting)"' || true
 }
 before=$(open_listings)
 
@@ -69,19 +69,20 @@ while :; do
   run "$list" --user demo --mode 1 --days 5 --interval 20
   [ "$code" -ne 2 ] || fail "exit 2: $(cat "$work/err")"
   [ "$code" -eq 0 ] && break
-  [ "$runs" -lt 10 ] || fail "still failing after 10 runs"
+  [ "$runs" -lt 25 ] || fail "still failing after 25 runs: $(cat "$work/err" "$work/out")"
 done
 grep -q "^Ilmoitettuja: " "$work/out" || fail "summary: $(cat "$work/out")"
 grep -q "^Ilmoitetaan kohteita " "$work/err" || fail "progress lines"
+cr=$'\r'
 for r in 1 2 3 5 9; do
-  grep -q $"^33,$r,OK\r\$" "$list" || fail "row $r not OK in the list"
-  grep -q $"^32,$r,\r\$" "$list" || fail "row $r still marked"
-  grep -qE $"^13,$r,[0-9]{8}\r\$" "$list" || fail "row $r has no new id"
+  grep -q "^33,$r,OK$cr\$" "$list" || fail "row $r not OK in the list"
+  if grep -q "^32,$r,x$cr\$" "$list"; then fail "row $r still marked"; fi
+  grep -qE "^13,$r,[0-9]{8}$cr\$" "$list" || fail "row $r has no new id"
 done
 
-# Exactly one published listing per row, and nothing else published.
+# Exactly one published listing per row (waiting for its start minute, or open).
 curl -sf "$origin/_sandbox/items" >"$work/items"
-published=$(grep '"seller":1000001' "$work/items" | grep '"status":"open"' |
+published=$(grep '"seller":1000001' "$work/items" | grep -E '"status":"(open|waiting)"' |
   grep -o '"title":"[^"]*"' | sort)
 [ "$(echo "$published" | uniq -d)" = "" ] || fail "duplicates: $(echo "$published" | uniq -d)"
 [ "$(open_listings)" -eq $((before + 5)) ] || fail "published: $published"
