@@ -146,8 +146,6 @@ void TForm1::init_panels() {
 
   XiPanel8.visible = false;
   XiButton8 = make_button("Peruuta");
-  progress.visible = false;
-  progressstop = make_button("Pys\xe4yt\xe4");
 }
 
 void TForm1::init_menus() {

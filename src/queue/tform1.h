@@ -146,14 +146,19 @@ class TForm1 : public Form {
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
   int tarkista_pitka_aukiolo();  // 1 when the user cancels
 
-  // Progress panel of the long runs (tform1_progress.cpp): title, bar and "Pysäytä".
-  Panel progress;
+  // Progress panel of the long runs (tform1_progress.cpp): bar, title and stop button.
+  Panel progress = hidden_panel();
   ProgressBar prog;
   Label progresstitle;
-  Button progressstop;
+  Button progressstop = make_button("Pys\xe4yt\xe4");
+  static Panel hidden_panel();
   void naytapaneeli1(const std::string& title, int maximum, bool stop_enabled);
   void piilotapaneeli();
   void progressstopClick();
+
+  // The queue row's pictures into the editor's slots (tform1_pictures.cpp): stored names
+  // whose files exist, and addresses still to be fetched.
+  void kuvienavaaminen(const std::string& names_cell, const std::string& urls_cell);
 
   // Publishing the marked rows (tform1_publish.cpp).
   bool run_active = false;  // a run is going on: the rows must stay where they are

@@ -1,15 +1,20 @@
-// The main window's progress panel, shown over the grid during long runs.
+// The main window's progress panel, shown by the long runs.
 #include "app/app.h"
 #include "queue/tform1.h"
+
+Panel TForm1::hidden_panel() {
+  Panel p;
+  p.visible = false;
+  return p;
+}
 
 void TForm1::naytapaneeli1(const std::string& title, int maximum, bool stop_enabled) {
   prog.min = 0;
   prog.max = maximum;
   prog.position = 0;
   progressstop.enabled = stop_enabled;
-  progressstop.caption = "Pys\xe4yt\xe4";
   progresstitle.caption = title;
-  progress.visible = true;  // the view centres it over the window
+  progress.visible = true;
 }
 
 void TForm1::piilotapaneeli() {
