@@ -8,6 +8,7 @@ class TForm1;
 class ViewHub;
 
 class ProgressPanel : public QFrame {
+  Q_OBJECT
  public:
   ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* parent);
   // Centres the panel over its parent and raises it when shown.

@@ -116,7 +116,8 @@ TEST_F(PublishRunTest, PublishesTheMarkedRowsWithTheirPictures) {
   sg().set_cell(col::Valitse, skipped, "");
   std::vector<std::string> titles;
   t->pump.hook = [&] {
-    if (f1().progress.visible && (titles.empty() || titles.back() != f1().progresstitle.caption))
+    if (!f1().progress.visible) return;
+    if (titles.empty() || titles.back() != f1().progresstitle.caption)
       titles.push_back(f1().progresstitle.caption);
     EXPECT_FALSE(f1().XiPanel1.enabled);
     EXPECT_FALSE(f1().XiPanel2.enabled);
