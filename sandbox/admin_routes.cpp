@@ -39,7 +39,10 @@ void Server::admin_routes() {
     send_json(res, Json{{"now", api_time(store_.now())}, {"offset", store_.clock_offset}});
   });
   // Body: {"path": "/tuvora/api/1.1/users/", "method": "GET", "delay_ms": 0, "status": 0,
-  //        "truncate": false, "non_utf8": false, "times": -1}
+  //        "truncate": false, "non_utf8": false, "times": -1, "rate": 1.0, "seed": 0,
+  //        "after": false}
+  // "rate" hits that share of the matching requests at random from "seed"; "after" lets
+  // the request do its work and then closes the connection without an answer.
   http_->Post("/_sandbox/faults", [this](const Request& req, Response& res) {
     Fault f;
     try {
@@ -52,6 +55,10 @@ void Server::admin_routes() {
       f.truncate = j.value("truncate", false);
       f.non_utf8 = j.value("non_utf8", false);
       f.times = j.value("times", -1);
+      f.rate = j.value("rate", 1.0);
+      f.seed = j.value("seed", 0u);
+      f.after = j.value("after", false);
+      if (!(f.rate >= 0 && f.rate <= 1)) throw std::invalid_argument("rate: 0 ... 1");
     } catch (const std::exception& e) {
       return send_errors(res, 400, "bad_request", e.what());
     }
@@ -80,7 +87,9 @@ void Server::admin_routes() {
                           {"path", r.path},
                           {"query", r.query},
                           {"headers", headers},
-                          {"body", r.body}});
+                          {"body", r.body},
+                          {"duration_ms", r.duration_ms},
+                          {"dropped", r.dropped}});
     }
     send_json(res, list);
   });

@@ -8,12 +8,23 @@
 #include <optional>
 
 #include "common.h"
+#include "drop_connection.h"
 
 namespace tuvora_sandbox {
 namespace {
 thread_local std::optional<Fault> current_fault;
 // The log entry of the request this worker thread serves; its body is read after routing.
 thread_local std::uint64_t current_entry = 0;
+thread_local std::chrono::steady_clock::time_point current_start;
+
+// The n-th draw of a fault's generator, in [0, 1): the same seed gives the same hits.
+double fault_draw(std::uint32_t seed, std::uint64_t n) {
+  std::uint64_t z = (static_cast<std::uint64_t>(seed) << 32) + n + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / 9007199254740992.0;
+}
 
 }  // namespace
 
@@ -133,6 +144,7 @@ void Server::routes() {
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
     current_fault.reset();
     current_entry = 0;
+    current_start = std::chrono::steady_clock::now();
     if (req.path.rfind("/_sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     std::unique_lock<std::mutex> lock(mutex_);
     LoggedRequest r;
@@ -148,14 +160,20 @@ void Server::routes() {
     for (Fault& f : faults_) {
       if (f.times == 0) continue;
       if (!f.method.empty() && f.method != req.method) continue;
-      if (req.path.rfind(f.path_prefix, 0) != 0) continue;
+      // A path ending in "$" names one path exactly, else every path below it.
+      if (!f.path_prefix.empty() && f.path_prefix.back() == '$') {
+        if (req.path != f.path_prefix.substr(0, f.path_prefix.size() - 1)) continue;
+      } else if (req.path.rfind(f.path_prefix, 0) != 0) {
+        continue;
+      }
       if (!f.query_contains.empty() && req.target.find(f.query_contains) == std::string::npos)
         continue;
+      if (f.rate < 1.0 && fault_draw(f.seed, f.draws++) >= f.rate) continue;
       if (f.times > 0) --f.times;
       current_fault = f;
       break;
     }
-    if (current_fault && current_fault->delay_ms > 0)
+    if (current_fault && current_fault->delay_ms > 0 && !current_fault->after)
       stopping_cv_.wait_for(lock, std::chrono::milliseconds(current_fault->delay_ms),
                             [this] { return stopping_; });
     // A status fault answers in place of the route: what the route would do does not happen.
@@ -172,10 +190,15 @@ void Server::routes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->set_post_routing_handler([this](const Request& req, Response& res) {
+    const bool drop = current_fault && current_fault->after && !current_fault->status;
     if (current_entry) {
       std::lock_guard<std::mutex> lock(mutex_);
       for (auto r = log_.rbegin(); r != log_.rend(); ++r)
         if (r->seq == current_entry) {
+          r->duration_ms = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - current_start)
+                               .count();
+          r->dropped = drop;
           r->body = req.body;
           for (const auto& [name, part] : req.files)
             r->parts.push_back({name, part.filename, part.content_type, part.content});
@@ -186,6 +209,16 @@ void Server::routes() {
     if (!current_fault) return;
     const Fault f = *current_fault;
     current_fault.reset();
+    if (drop) {
+      if (f.delay_ms > 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_cv_.wait_for(lock, std::chrono::milliseconds(f.delay_ms),
+                              [this] { return stopping_; });
+      }
+      // The work is done; the client gets no byte of the answer.
+      drop_connection(req.local_port > 0 ? req.local_port : port_, req.remote_port);
+      return;
+    }
     if (f.non_utf8) {
       res.body = utf8_to_latin1(res.body);
       res.headers.erase("Content-Length");  // set_content fixed the UTF-8 length
@@ -208,6 +241,7 @@ void Server::routes() {
                                });
     }
   });
+  items_routes();
   api_routes();
   images_routes();
   www_routes();

@@ -35,13 +35,20 @@ inline constexpr const char* tuvorakuva_path = "/tuvorakuva/";
 // matches, when given).
 struct Fault {
   std::string method;          // "" = any
-  std::string path_prefix;     // e.g. "/tuvora/api/1.1/users/"
+  std::string path_prefix;     // e.g. "/tuvora/api/1.1/users/"; "...$" = that path only
   std::string query_contains;  // "" = any query, else a part the raw query must contain
   int delay_ms = 0;            // before the answer
   int status = 0;              // answer with this status instead (body kept)
   bool truncate = false;       // announce the whole body, send half, close
   bool non_utf8 = false;       // body sent as Latin-1 bytes instead of UTF-8
   int times = -1;              // how many requests it hits; -1 = all
+  // Share of the matching requests hit, drawn from a generator started from seed.
+  double rate = 1.0;
+  std::uint32_t seed = 0;
+  // Processed, answer lost: the route does its work (the store changes), then the
+  // connection is closed without an answer (after delay_ms, when given).
+  bool after = false;
+  std::uint64_t draws = 0;  // generator state: draws made so far
 };
 
 struct LoggedRequest {
@@ -56,6 +63,8 @@ struct LoggedRequest {
   };
   std::vector<Part> parts;
   std::uint64_t seq = 0;
+  double duration_ms = 0;  // the server's own handling time, answer writing excluded
+  bool dropped = false;    // answered by closing the connection (a processed-answer-lost fault)
   // First header of that name (case-insensitive), "" when absent.
   std::string header(const std::string& name) const;
   bool has_header(const std::string& name) const;
@@ -108,6 +117,7 @@ class Server {
   void www_routes();
   void admin_routes();
   void images_routes();
+  void items_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "app/services.h"
@@ -17,6 +18,22 @@ void global_init() {
 size_t write_body(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
+}
+
+// The request body, read once. Without a way back to its start libcurl cannot send it a
+// second time: a reused connection that dies after the body went out (the server may have
+// done the work) ends the request with an error instead of a silent second request.
+struct BodyCursor {
+  const std::string* body = nullptr;
+  size_t at = 0;
+};
+
+size_t read_body(char* buffer, size_t size, size_t count, void* user) {
+  auto* cursor = static_cast<BodyCursor*>(user);
+  const size_t n = std::min(size * count, cursor->body->size() - cursor->at);
+  std::memcpy(buffer, cursor->body->data() + cursor->at, n);
+  cursor->at += n;
+  return n;
 }
 
 CURL* E(void* p) { return static_cast<CURL*>(p); }
@@ -86,6 +103,7 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
 
+  BodyCursor body{&rq.body, 0};
   curl_slist* headers = nullptr;
   for (size_t i = 0; i < rq.names.size(); ++i) {
     const std::string value = i < rq.values.size() ? rq.values[i] : std::string();
@@ -98,8 +116,10 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
   } else {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, rq.body.data());
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, read_body);
+    curl_easy_setopt(c, CURLOPT_READDATA, &body);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.method == "POST" ? nullptr : rq.method.c_str());
     // No "100-continue" round trip: the body goes out with the request.
     headers = curl_slist_append(headers, "Expect:");

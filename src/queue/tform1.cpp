@@ -270,6 +270,11 @@ void TForm1::asetuksetClick(int page) {
 }
 
 bool TForm1::FormCloseQuery() {
+  // A run in progress is stopped first; its summary shows before the window can close.
+  if (run_active) {
+    app().stop_flag = true;
+    return false;
+  }
   if (list_modified && !sg.cell(col::Title, 1).empty()) {
     DialogResult r = app().dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
                                              DialogButtons::YesNoCancel);

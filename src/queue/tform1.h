@@ -160,6 +160,10 @@ class TForm1 : public Form {
   // whose files exist, and addresses still to be fetched.
   void kuvienavaaminen(const std::string& names_cell, const std::string& urls_cell);
 
+  // Publishing the marked rows (tform1_publish.cpp).
+  bool run_active = false;  // a run is going on: the rows must stay where they are
+  void ilmoitakohteetClick();
+
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
   void XiButton1Click();     // "Luo uusi kohde"

@@ -70,6 +70,7 @@ void TForm1::sgSelectCell(int c, int r) {
 // One row takes a mark value: rows without a title never; published rows ("OK",
 // "Lukuvirhe", "AU...") only with the right button or when the value unmarks.
 void TForm1::apply_mark(int r, const std::string& value, MouseButton button) {
+  if (run_active) return;  // the run reads and clears the marks itself
   if (sg.cell(col::Title, r).empty()) return;
   if (is_protected_state(sg.cell(col::Tila, r)) && button != MouseButton::Right && !value.empty())
     return;
@@ -145,6 +146,7 @@ bool TForm1::sgDblClick(int c, int r) {
 void TForm1::sgStartEdit(int c, int r) { edit_memory.start_edit(sg, c, r); }
 
 void TForm1::sgRowMoved(int from, int to) {
+  if (run_active) return;
   if (from < 1 || to < 1 || from == to) return;
   sg.move_row(from, to);
   sg.current_row = to;
@@ -202,6 +204,7 @@ void TForm1::Kopioivalitut() {
 }
 
 void TForm1::Liita() {
+  if (run_active) return;
   const int r = sg.current_row;
   if (RowClipboard.empty() || r < 1 || r >= sg.row_count()) return;
   for (std::size_t i = 0; i < RowClipboard.size(); ++i) {
@@ -222,6 +225,7 @@ void TForm1::Liita() {
 }
 
 void TForm1::Poistatamakohde() {
+  if (run_active) return;
   if (!current_row_has_title()) return;
   const int r = sg.current_row;
   if (app().dialogs().message(replace_s("Poista kohde listasta:\r\r%s", sg.cell(col::Title, r)),
@@ -233,6 +237,7 @@ void TForm1::Poistatamakohde() {
 }
 
 void TForm1::Poistavalitut() {
+  if (run_active) return;
   const int n = valittujakohteita(sg, col::Valitse);
   if (n == 0) {
     app().dialogs().show_message(nothing_marked);
@@ -251,6 +256,7 @@ void TForm1::Etsihakusanalla() { Etsi_tekstia(app().dialogs(), sg, 0, col::Title
 void TForm1::Etsiseuraava() { search_next(app().dialogs(), sg, col::Title, search); }
 
 void TForm1::jarjestysChange() {
+  if (run_active) return;
   SortChoice choice = sort_choice(jarjestys.item_index);
   if (choice.column >= 0) SortGrid(sg, choice.column, choice.ascending, marketplace_month());
   if (sg.current_col != col::Valitse) sgSelectCell(sg.current_col, sg.current_row);

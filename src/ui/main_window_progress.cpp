@@ -9,32 +9,34 @@
 #include "ui/binder.h"
 #include "ui/view_hub.h"
 
-QFrame* build_progress_panel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* window) {
-  auto* panel = new QFrame(window);
-  panel->setObjectName("progress");
-  panel->setFrameShape(QFrame::Box);
-  panel->setAutoFillBackground(true);
-  panel->setFixedWidth(360);
-  auto* v = new QVBoxLayout(panel);
-  auto* title = new QLabel(panel);
+ProgressPanel::ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* parent)
+    : QFrame(parent) {
+  setFrameShape(QFrame::StyledPanel);
+  setFrameShadow(QFrame::Raised);
+  setAutoFillBackground(true);
+  setFixedWidth(360);
+  auto* layout = new QVBoxLayout(this);
+  auto* title = new QLabel(this);
   title->setAlignment(Qt::AlignCenter);
+  auto* bar = new QProgressBar(this);
+  bar->setFormat("%v / %m");
+  auto* stop = new QPushButton(this);
+  layout->addWidget(title);
+  layout->addWidget(bar);
+  layout->addWidget(stop, 0, Qt::AlignHCenter);
+  binder.bind(static_cast<QWidget*>(this), m.progress);
   binder.bind(title, m.progresstitle);
-  auto* bar = new QProgressBar(panel);
   binder.bind(bar, m.prog);
-  auto* stop = new QPushButton(panel);
   binder.bind(stop, m.progressstop);
-  QObject::connect(stop, &QPushButton::clicked, panel,
-                   [&m, &hub] { hub.handle([&m] { m.progressstopClick(); }); });
-  v->addWidget(title);
-  v->addWidget(bar);
-  v->addWidget(stop, 0, Qt::AlignCenter);
-  binder.bind(static_cast<QWidget*>(panel), m.progress);
-  return panel;
+  // The click arrives while the run lets messages through; it only sets the stop flag.
+  connect(stop, &QPushButton::clicked, [&m, &hub] { hub.handle([&m] { m.progressstopClick(); }); });
+  hide();
 }
 
-void place_progress_panel(QFrame* panel, QWidget* window) {
-  if (!panel->isVisible()) return;
-  panel->adjustSize();
-  panel->move((window->width() - panel->width()) / 2, (window->height() - panel->height()) / 2);
-  panel->raise();
+void ProgressPanel::place() {
+  if (!isVisible() || !parentWidget()) return;
+  adjustSize();
+  const QSize area = parentWidget()->size();
+  move((area.width() - width()) / 2, (area.height() - height()) / 2);
+  raise();
 }

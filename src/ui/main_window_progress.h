@@ -1,12 +1,16 @@
 #pragma once
-// The main window's progress panel over the queue: title, bar and stop button.
+// The main window's progress panel: a framed box over the grid with the run's title, its
+// bar and "Pysäytä", kept in the middle of the window while it shows.
 #include <QFrame>
 
-class TForm1;
 class Binder;
+class TForm1;
 class ViewHub;
 
-// Builds the panel as a child of the window; it follows the model through the binder.
-QFrame* build_progress_panel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* window);
-// Keeps the shown panel centred in the window and above the other widgets.
-void place_progress_panel(QFrame* panel, QWidget* window);
+class ProgressPanel : public QFrame {
+  Q_OBJECT
+ public:
+  ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* parent);
+  // Centres the panel over its parent and raises it when shown.
+  void place();
+};

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/main_window_progress.h"
 #include "ui/main_window_starttime.h"
 #include "ui/qt_text.h"
 
@@ -38,8 +39,8 @@ MainWindowView::MainWindowView(TForm1& model, ViewHub& hub) : FormView(model, hu
   build_popup();
   layout->addWidget(grid_, 1);
   layout->addWidget(build_bottom_panel());
+  progress_ = new ProgressPanel(m, hub, binder, central);
   setCentralWidget(central);
-  progress_ = build_progress_panel(m, hub, binder, this);
   resize(1000, 640);
 }
 
@@ -236,7 +237,7 @@ QWidget* MainWindowView::build_bottom_panel() {
     if (handler) on_click(w, std::move(handler));
     work->addWidget(w);
   };
-  add_work(m.ilmoitakohteet, nullptr);
+  add_work(m.ilmoitakohteet, [this] { m.ilmoitakohteetClick(); });
   add_work(m.XiButton6, [this] { m.XiButton6Click(); });
   add_work(m.uusiminen, [this] { m.uusiminenClick(); });
   add_work(m.Avoimetkohteet, [this] { m.AvoimetkohteetClick(); });
@@ -310,8 +311,8 @@ void MainWindowView::build_popup() {
 
 void MainWindowView::refresh() {
   FormView::refresh();
-  place_progress_panel(progress_, this);
   grid_->refresh();
+  progress_->place();
   if (m.popup_requested) {
     m.popup_requested = false;
     const QPoint at = QCursor::pos();

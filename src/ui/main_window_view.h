@@ -3,7 +3,8 @@
 #include "queue/tform1.h"
 #include "ui/form_view.h"
 #include "ui/grid_view.h"
-#include "ui/main_window_progress.h"
+
+class ProgressPanel;
 
 class MainWindowView : public FormView {
   Q_OBJECT
@@ -22,5 +23,5 @@ class MainWindowView : public FormView {
   TForm1& m;
   GridView* grid_ = nullptr;
   QMenu* popup_ = nullptr;
-  QFrame* progress_ = nullptr;
+  ProgressPanel* progress_ = nullptr;
 };

@@ -1,0 +1,343 @@
+// The publishing run against the sandbox marketplace: what is sent, what the rows show
+// afterwards, and what a second run does with rows that failed half way.
+#include "queue/publish_run.h"
+
+#include <map>
+
+#include "app/tform7.h"
+#include "pictures/bitmap.h"
+#include "pictures/jpeg_write.h"
+#include "queue/listing_row.h"
+#include "queue/tform1.h"
+#include "sandbox_fixture.h"
+#include "util/files.h"
+
+namespace {
+using tuvora_sandbox::Fault;
+using tuvora_sandbox::Item;
+using tuvora_sandbox::Store;
+
+// The text begins with the expected text.
+#define EXPECT_STARTS(text, expected)                         \
+  do {                                                        \
+    const std::string expected_ = (expected);                 \
+    EXPECT_EQ((text).substr(0, expected_.size()), expected_); \
+  } while (0)
+
+class PublishRunTest : public SandboxTest {
+ protected:
+  TForm1& f1() { return app().form1(); }
+  Grid& sg() { return f1().sg; }
+
+  void SetUp() override {
+    SandboxTest::SetUp();
+    f1().userid.text = "demo";
+    f1().password.text = "demo";
+    f1().kirjaudu();
+    ASSERT_TRUE(f1().Log_out.visible);
+    sandbox().clear_requests();
+  }
+
+  // A JPEG in the pictures folder; its bytes differ by the seed.
+  std::string picture(const std::string& name, int seed) {
+    Bitmap b(24 + seed % 7, 16);
+    b.fill(static_cast<Color>(seed * 2654435761u & 0xFFFFFF));
+    EXPECT_TRUE(write_jpeg(b, app().data_folder + "ilmoitustenkuvat/" + name));
+    return name;
+  }
+
+  // Appends a marked auction row with `pictures` pictures.
+  int add_row(const std::string& title, int pictures = 0, const char* category = "3") {
+    int r = sg().row_count();
+    if (r == 2 && sg().cell(col::Title, 1).empty())
+      r = 1;
+    else
+      sg().set_row_count(r + 1);
+    sg().set_cell(col::Nro, r, std::to_string(r));
+    sg().set_cell(col::Title, r, title);
+    sg().set_cell(col::Kpl, r, "1");
+    sg().set_cell(col::OsastonId, r, category);
+    sg().set_cell(col::Aukioloaika, r, "7");
+    sg().set_cell(col::Kuvaus, r, "<p>" + title + "</p>");
+    sg().set_cell(col::Tyyli, r, "1");
+    sg().set_cell(col::Lahtohinta, r, std::to_string(r));
+    sg().set_cell(col::Korotus, r, "1");
+    sg().set_cell(col::Kunto, r, "3");
+    sg().set_cell(col::Ulkomaat, r, "0");
+    sg().set_cell(col::Postinumero, r, "33100");
+    sg().set_cell(col::Maksutavat, r, "100000");
+    sg().set_cell(col::Toimitustavat, r, "100");
+    PictureSlots slots;
+    for (int k = 0; k < pictures; ++k)
+      slots[k] = picture(title + "_" + std::to_string(k) + ".jpg", r * 10 + k);
+    sg().set_cell(col::Image, r, merge_slots(slots));
+    sg().set_cell(col::Valitse, r, "x");
+    return r;
+  }
+
+  // Listings of the sandbox by title.
+  std::multimap<std::string, Item> listings() {
+    return sandbox().with_store([](Store& s) {
+      std::multimap<std::string, Item> m;
+      for (const auto& [id, i] : s.items)
+        if (i.seller_id == 1000001 && i.title.rfind("Rivi", 0) == 0) m.emplace(i.title, i);
+      return m;
+    });
+  }
+  std::string picture_bytes(tuvora_sandbox::Id id) {
+    return sandbox().with_store([id](Store& s) { return s.pictures.at(id).bytes; });
+  }
+  std::string file_bytes(const std::string& name) {
+    std::string b;
+    read_file(app().data_folder + "ilmoitustenkuvat/" + name, b);
+    return b;
+  }
+  int count(const std::string& method, const std::string& path_part) {
+    int n = 0;
+    for (const auto& r : sandbox().requests())
+      if (r.method == method && r.path.find(path_part) != std::string::npos) ++n;
+    return n;
+  }
+  void fault(const char* method, const std::string& path, int status, bool after, int times = 1) {
+    Fault f;
+    f.method = method;
+    f.path_prefix = std::string(tuvora_sandbox::api_path) + path;
+    f.status = status;
+    f.after = after;
+    f.times = times;
+    sandbox().add_fault(f);
+  }
+};
+
+TEST_F(PublishRunTest, PublishesTheMarkedRowsWithTheirPictures) {
+  add_row("Rivi A", 2);
+  add_row("Rivi B", 0);
+  const int skipped = add_row("Rivi C", 1);
+  sg().set_cell(col::Valitse, skipped, "");
+  std::vector<std::string> titles;
+  t->pump.hook = [&] {
+    if (!f1().progress.visible) return;
+    if (titles.empty() || titles.back() != f1().progresstitle.caption)
+      titles.push_back(f1().progresstitle.caption);
+    EXPECT_FALSE(f1().XiPanel1.enabled);
+    EXPECT_FALSE(f1().XiPanel2.enabled);
+  };
+  f1().ilmoitakohteetClick();
+
+  ASSERT_EQ(t->dialogs.shown.size(), 2u);
+  EXPECT_EQ(t->dialogs.shown[0],
+            "2 kohdetta ilmoitetaan.\r\rKohteiden aukioloaika lomakkeella valittu.");
+  EXPECT_STARTS(t->dialogs.shown[1], "Ilmoitettuja: 2\r\n\r\nVirheit\xe4: 0\r\n\r\n");
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Ilmoitetaan kohteita 0/2", "Ilmoitetaan kohteita 1/2"}));
+  EXPECT_FALSE(f1().progress.visible);
+  EXPECT_TRUE(f1().XiPanel1.enabled && f1().XiPanel2.enabled);
+
+  auto found = listings();
+  ASSERT_EQ(found.size(), 2u);
+  for (int r : {1, 2}) {
+    EXPECT_EQ(sg().cell(col::Tila, r), "OK");
+    EXPECT_EQ(sg().cell(col::Valitse, r), "");
+    const Item& i = found.find(sg().cell(col::Title, r))->second;
+    EXPECT_EQ(sg().cell(col::UusiId, r), std::to_string(i.id));
+    EXPECT_TRUE(i.published);
+    EXPECT_EQ(i.category_id, 3);
+    EXPECT_EQ(i.starting_price, r);
+    EXPECT_EQ(i.condition, "good");
+    EXPECT_EQ(i.payment_methods, std::vector<std::string>{"wire-transfer"});
+    EXPECT_EQ(i.closing_time - i.list_time, 7 * 86400);
+  }
+  const Item& a = found.find("Rivi A")->second;
+  ASSERT_EQ(a.pictures.size(), 2u);
+  EXPECT_EQ(picture_bytes(a.pictures[0]), file_bytes("Rivi A_0.jpg"));
+  EXPECT_EQ(picture_bytes(a.pictures[1]), file_bytes("Rivi A_1.jpg"));
+  EXPECT_EQ(sg().cell(col::Tila, skipped), "");
+  // The form went out with the token and the form type; create, pictures, publish in turn.
+  std::vector<std::string> order;
+  for (const auto& r : sandbox().requests()) {
+    if (r.path.find("/items") == std::string::npos) continue;
+    order.push_back(r.method + (r.path.find("images") != std::string::npos ? " images" : ""));
+    if (r.method == "POST" && r.path.find("images") == std::string::npos) {
+      EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+      EXPECT_EQ(r.header("X-TuvoraApiToken"), app().api_token);
+    }
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"POST", "POST images", "POST images", "PUT", "POST", "PUT"}));
+}
+
+TEST_F(PublishRunTest, ChecksStopTheRunBeforeAnythingIsSent) {
+  f1().ilmoitakohteetClick();
+  EXPECT_EQ(t->dialogs.last(), "Yht\xe4\xe4n kohdetta ei ole valittu..");
+
+  add_row("Rivi A");
+  const int hybrid = add_row("Rivi B");
+  sg().set_cell(col::Tyyli, hybrid, "2");
+  f1().ilmoitakohteetClick();
+  EXPECT_STARTS(
+      t->dialogs.last(),
+      "Kauppatapa \"Tarjoa tai ostaheti\" ei ole en\xe4\xe4 k\xe4ytett\xe4viss\xe4, rivi: "
+      "2\r\rVoit");
+
+  sg().set_cell(col::Tyyli, hybrid, "1");
+  t->dialogs.answers.push_back(DialogResult::Cancel);  // the confirmation
+  f1().ilmoitakohteetClick();
+  EXPECT_EQ(count("POST", "items"), 0);
+  EXPECT_EQ(count("PUT", "items"), 0);
+}
+
+TEST_F(PublishRunTest, UnknownCategoryFailsWithoutARequest) {
+  add_row("Rivi A", 0, "99999999");
+  f1().ilmoitakohteetClick();
+  EXPECT_EQ(sg().cell(col::Tila, 1), "Osasto virhe!");
+  EXPECT_EQ(sg().cell(col::Valitse, 1), "x");
+  EXPECT_EQ(count("POST", "items"), 0);
+  EXPECT_STARTS(t->dialogs.last(), "Ilmoitettuja: 0\r\n\r\nVirheit\xe4: 1");
+}
+
+// Each step fails once in its own way; the second run publishes each listing exactly once.
+TEST_F(PublishRunTest, SecondRunFinishesRowsThatFailedHalfWay) {
+  add_row("Rivi A", 1);  // create refused
+  add_row("Rivi B", 1);  // picture refused
+  add_row("Rivi C", 1);  // published, answer lost
+  add_row("Rivi D", 1);  // created, answer lost
+  fault("POST", "items", 400, false);
+  fault("POST", "items/", 500, false);
+  fault("PUT", "items/", 0, true);
+  bool armed = false;
+  t->pump.hook = [&] {
+    if (!armed && !sg().cell(col::Tila, 3).empty()) {
+      armed = true;
+      fault("POST", "items", 0, true);
+    }
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_EQ(sg().cell(col::Tila, r), "Virhe!") << r;
+    EXPECT_EQ(sg().cell(col::Valitse, r), "x") << r;
+  }
+  EXPECT_EQ(sg().cell(col::UusiId, 1), "");
+  EXPECT_FALSE(sg().cell(col::UusiId, 2).empty());  // the picture failed after the create
+  EXPECT_FALSE(sg().cell(col::UusiId, 3).empty());
+  EXPECT_EQ(sg().cell(col::UusiId, 4), "");
+  bool logged = false;
+  for (const auto& l : app().errorlog.lines)
+    logged |= l.find("API Uusi kohde 1. vaihe: ") != std::string::npos &&
+              l.find("Palvelussa on h") != std::string::npos;
+  EXPECT_TRUE(logged);
+
+  sandbox().clear_requests();
+  const std::string published_id = sg().cell(col::UusiId, 3);
+  f1().ilmoitakohteetClick();
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_EQ(sg().cell(col::Tila, r), "OK") << r;
+    EXPECT_EQ(sg().cell(col::Valitse, r), "") << r;
+  }
+  EXPECT_EQ(sg().cell(col::UusiId, 3), published_id);  // found by the probe, nothing sent
+  EXPECT_EQ(count("POST", "items") - count("POST", "images"), 3);
+  EXPECT_EQ(count("PUT", "items"), 3);
+  EXPECT_EQ(count("GET", "items"), 2);  // the probes of B and C
+  std::map<std::string, int> published, drafts;
+  for (const auto& [title, i] : listings()) ++(i.published ? published : drafts)[title];
+  for (const char* title : {"Rivi A", "Rivi B", "Rivi C", "Rivi D"})
+    EXPECT_EQ(published[title], 1) << title;
+  EXPECT_EQ(drafts, (std::map<std::string, int>{{"Rivi B", 1}, {"Rivi D", 1}}));
+}
+
+TEST_F(PublishRunTest, StopEndsTheRunAfterTheCurrentRow) {
+  for (const char* title : {"Rivi A", "Rivi B", "Rivi C"}) add_row(title, 1);
+  t->pump.hook = [&] {
+    if (f1().prog.position == 1 && !app().stop_flag) f1().progressstopClick();
+  };
+  f1().ilmoitakohteetClick();
+  EXPECT_EQ(sg().cell(col::Tila, 1), "OK");
+  EXPECT_EQ(sg().cell(col::Tila, 2), "");
+  EXPECT_EQ(sg().cell(col::Valitse, 2), "x");
+  EXPECT_EQ(count("POST", "items") - count("POST", "images"), 1);
+  EXPECT_STARTS(t->dialogs.last(), "Ilmoitettuja: 1\r\n\r\nVirheit\xe4: 0\r\n\r\nK");
+  EXPECT_FALSE(f1().progress.visible);
+}
+
+}  // namespace
+
+namespace {
+// 100 rows of 1 to 3 pictures; 30 % of the create, picture and publish requests fail at
+// random, half refused and half processed with the answer lost. The run is repeated on the
+// rows still marked until every row is "OK". A row of three pictures gets through one run
+// only about one time in five, so ten runs leave a few rows behind; 25 leave none.
+TEST_F(PublishRunTest, FaultsNeverGiveADuplicateListing) {
+  constexpr int rows = 100;
+  for (int k = 1; k <= rows; ++k) {
+    char title[16];
+    std::snprintf(title, sizeof title, "Rivi %03d", k);
+    add_row(title, 1 + k % 3);
+  }
+  const std::string api = tuvora_sandbox::api_path;
+  std::uint32_t seed = 7;
+  for (auto [method, path] : {std::pair{"POST", api + "items$"}, std::pair{"POST", api + "items/"},
+                              std::pair{"PUT", api + "items/"}}) {
+    Fault refused;
+    refused.method = method;
+    refused.path_prefix = path;
+    refused.status = 503;
+    refused.rate = 0.15;
+    refused.seed = seed++;
+    sandbox().add_fault(refused);
+    Fault lost = refused;  // 0.15 + 0.85 * 0.1765 = 0.30
+    lost.status = 0;
+    lost.after = true;
+    lost.rate = 0.1765;
+    lost.seed = seed++;
+    sandbox().add_fault(lost);
+  }
+  int runs = 0;
+  auto all_ok = [&] {
+    for (int r = 1; r < sg().row_count(); ++r)
+      if (sg().cell(col::Tila, r) != "OK") return false;
+    return true;
+  };
+  while (runs < 25 && !all_ok()) {
+    t->dialogs.answers.clear();
+    f1().ilmoitakohteetClick();
+    ++runs;
+  }
+  if (!all_ok()) {
+    for (int r = 1; r < sg().row_count(); ++r)
+      if (sg().cell(col::Tila, r) != "OK")
+        ADD_FAILURE() << sg().cell(col::Title, r) << ": " << sg().cell(col::Tila, r) << " "
+                      << sg().cell(col::UusiId, r);
+    for (const auto& l : app().errorlog.lines) std::printf("%s\n", l.c_str());
+  }
+  ASSERT_TRUE(all_ok()) << "after " << runs << " runs";
+
+  int drafts = 0, dropped = 0;
+  std::map<std::string, std::vector<Item>> published;
+  for (const auto& [title, i] : listings()) {
+    if (i.published)
+      published[title].push_back(i);
+    else
+      ++drafts;
+  }
+  for (const auto& r : sandbox().requests()) dropped += r.dropped;
+  ASSERT_EQ(published.size(), static_cast<std::size_t>(rows));
+  for (int r = 1; r < sg().row_count(); ++r) {
+    const std::string& title = sg().cell(col::Title, r);
+    const auto& list = published[title];
+    ASSERT_EQ(list.size(), 1u) << title;
+    const Item& i = list[0];
+    EXPECT_EQ(std::to_string(i.id), sg().cell(col::UusiId, r)) << title;
+    EXPECT_EQ(i.starting_price, r) << title;
+    EXPECT_EQ(i.description, "<p>" + title + "</p>");
+    EXPECT_EQ(i.postal_code, "33100");
+    const PictureSlots slots = split_slots(sg().cell(col::Image, r));
+    ASSERT_EQ(i.pictures.size(), static_cast<std::size_t>(1 + r % 3)) << title;
+    for (std::size_t k = 0; k < i.pictures.size(); ++k)
+      EXPECT_EQ(picture_bytes(i.pictures[k]), file_bytes(slots[k])) << title << " picture " << k;
+  }
+  std::printf("[ publish ] %d runs, %d answers lost, %d unpublished drafts left behind\n", runs,
+              dropped, drafts);
+  RecordProperty("runs", runs);
+  RecordProperty("drafts_left", drafts);
+}
+}  // namespace

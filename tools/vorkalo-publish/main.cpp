@@ -1,0 +1,317 @@
+// vorkalo-publish: publishes the marked rows of a queue list with the program's own run,
+// for sellers who publish from scripts.
+//   vorkalo-publish LIST.vki --user NAME [--mode 0|1|2] [--days D] [--interval S]
+//                   [--close-at "DD.MM HH:NN"] [--start-at "DD.MM HH:NN"]
+//                   [--download-missing] [--accept-long]
+// The password comes from the keyring, else VORKALO_PASSWORD, else the first line of
+// standard input. Progress goes to standard error, the summary to standard output; the
+// row states and new ids are written back into the list. Exit 0 when every marked row was
+// published, 1 when some failed (run again to retry them), 2 on wrong usage or sign-in.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/deployment.h"
+#include "app/keyring.h"
+#include "queue/list_files.h"
+#include "queue/listing_row.h"
+#include "queue/tform1.h"
+#include "util/datetime.h"
+#include "util/files.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+namespace {
+const char* const usage =
+    "K\xe4ytt\xf6: vorkalo-publish LISTA.vki --user TUNNUS [--mode 0|1|2] [--days VRK]\n"
+    "         [--interval S] [--close-at \"PP.KK HH:MM\"] [--start-at \"PP.KK HH:MM\"]\n"
+    "         [--download-missing] [--accept-long]\n";
+
+volatile std::sig_atomic_t interrupted = 0;
+void on_interrupt(int) { interrupted = 1; }
+
+// UTF-8 with the program's CR LF and CR line ends as LF.
+std::string lines_utf8(const std::string& cp1252) {
+  std::string out;
+  const std::string text = cp1252_to_utf8(cp1252);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void to_stderr(const std::string& cp1252) {
+  std::fputs((lines_utf8(cp1252) + "\n").c_str(), stderr);
+}
+
+struct Options {
+  std::string list, user;
+  int mode = 0;
+  std::string days, interval, close_at, start_at;
+  bool download_missing = false;
+  bool accept_long = false;
+};
+
+// The questions of the run, answered as the options say; the command itself confirms.
+class AnsweringDialogs : public Dialogs {
+ public:
+  explicit AnsweringDialogs(const Options& o) : o_(o) {}
+  std::string summary;
+  bool offered_pictures = false;
+
+  DialogResult message(const std::string& text, DialogButtons buttons) override {
+    if (text.rfind("Ilmoitettuja: ", 0) == 0) {
+      summary = text;
+      const auto ask = summary.find("\r\n\r\nN\xe4yt\xe4 virhelogi?");
+      if (ask != std::string::npos) summary.erase(ask);
+      return DialogResult::No;
+    }
+    if (text.find(" kohdetta ilmoitetaan.") != std::string::npos) return DialogResult::Ok;
+    if (text.rfind("Osalle kohteista valittu aukiolo on liian pitk", 0) == 0) {
+      if (o_.accept_long) return DialogResult::Ok;
+      to_stderr(text + "\r\n(--accept-long hyv\xe4ksyy 14 vrk:n aukiolon.)");
+      return DialogResult::Cancel;
+    }
+    if (text.rfind("Osassa valituista ei ole kuvaa", 0) == 0) {
+      if (o_.download_missing && !offered_pictures) {
+        offered_pictures = true;
+        return DialogResult::Yes;
+      }
+      return DialogResult::No;
+    }
+    to_stderr(text);
+    switch (buttons) {
+      case DialogButtons::Ok:
+      case DialogButtons::OkCancel:
+        return DialogResult::Ok;
+      default:
+        return DialogResult::No;
+    }
+  }
+  bool input(const std::string&, const std::string& prompt, std::string&) override {
+    to_stderr(prompt);
+    return false;
+  }
+  FileDialogAnswer open_file(const FileDialogRequest&) override { return {}; }
+  FileDialogAnswer save_file(const FileDialogRequest&) override { return {}; }
+  std::string choose_folder(const std::string&, const std::string&) override { return {}; }
+
+ private:
+  const Options& o_;
+};
+
+// Prints each new progress title; Ctrl+C presses "Pysäytä".
+class LinePump : public Pump {
+ public:
+  TForm1* form = nullptr;
+  void run() override {
+    if (!form) return;
+    if (interrupted && !stopped_) {
+      stopped_ = true;
+      form->progressstopClick();
+    }
+    const std::string& title = form->progresstitle.caption;
+    if (form->progress.visible && !title.empty() && title != last_) {
+      last_ = title;
+      to_stderr(title);
+    }
+  }
+
+ private:
+  std::string last_;
+  bool stopped_ = false;
+};
+
+class NoShell : public Shell {
+ public:
+  void open(const std::string&) override {}
+  bool start_program(const std::string&) override { return false; }
+};
+
+class NoClipboard : public Clipboard {
+ public:
+  std::string text() override { return value; }
+  void set_text(const std::string& t) override { value = t; }
+  std::string value;
+};
+
+std::string data_folder_for(const std::string& list_file) {
+  std::string d = Deployment::from_environment().data_dir;
+  if (!d.empty()) return d;
+  std::string folder = folder_of(list_file);
+  if (folder.empty()) folder = "./";
+  return folder + "../";
+}
+
+// "DD.MM HH:NN" -> the day list index from today, hour and minute; false when unreadable
+// or outside the 121 days of the lists.
+bool read_moment(const std::string& text, DateTime today, int& index, int& hour, int& minute) {
+  int d = 0, m = 0;
+  if (std::sscanf(text.c_str(), "%d.%d %d:%d", &d, &m, &hour, &minute) != 4) return false;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
+  const int day0 = static_cast<int>(today);
+  for (int k = 0; k < 121; ++k) {
+    const CalendarFields f = decode_datetime(day0 + k);
+    if (f.day == d && f.month == m) {
+      index = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ends_with_ignore_case(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         lower_cp1252(text.substr(text.size() - tail.size())) == lower_cp1252(tail);
+}
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+bool parse(const std::vector<std::string>& args, Options& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    if (a == "--user") {
+      if (!value(o.user)) return false;
+    } else if (a == "--mode") {
+      std::string m;
+      if (!value(m) || (m != "0" && m != "1" && m != "2")) return false;
+      o.mode = m[0] - '0';
+    } else if (a == "--days") {
+      if (!value(o.days) || desimaaliluvuksi(o.days) < 0) return false;
+    } else if (a == "--interval") {
+      if (!value(o.interval) || kokonaisluvuksi(o.interval) < 0) return false;
+    } else if (a == "--close-at") {
+      if (!value(o.close_at)) return false;
+    } else if (a == "--start-at") {
+      if (!value(o.start_at)) return false;
+    } else if (a == "--download-missing") {
+      o.download_missing = true;
+    } else if (a == "--accept-long") {
+      o.accept_long = true;
+    } else if (!a.empty() && a[0] != '-' && o.list.empty()) {
+      o.list = a;
+    } else {
+      return false;
+    }
+  }
+  if (o.list.empty() || o.user.empty()) return false;
+  if (!o.close_at.empty() && o.mode != 2) return false;
+  if (o.mode == 2 && o.close_at.empty()) return false;
+  if (!o.days.empty() && o.mode != 1) return false;
+  return true;
+}
+
+std::string password_for(const std::string& user) {
+  std::string pw;
+  Keyring keyring;
+  if (keyring.lookup(keyring_marketplace, user, pw) == KeyringResult::Ok && !pw.empty()) return pw;
+  if (const char* env = std::getenv("VORKALO_PASSWORD"); env && *env) return utf8_to_cp1252(env);
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return utf8_to_cp1252(line);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(utf8_to_cp1252(argv[i]));
+  Options o;
+  if (!parse(args, o)) {
+    to_stderr(usage);
+    return 2;
+  }
+  if (!file_exists(o.list)) {
+    to_stderr("Tiedostoa ei l\xf6ytynyt!");
+    return 2;
+  }
+
+  AnsweringDialogs dialogs(o);
+  LinePump pump;
+  SystemClock clock;
+  StdRandom random;
+  NoShell shell;
+  NoClipboard clipboard;
+  Deployment deployment = Deployment::from_environment();
+  if (deployment.data_dir.empty()) deployment.data_dir = data_folder_for(o.list);
+  App app(Services{&dialogs, &pump, &clock, &random, &shell, &clipboard}, deployment,
+          executable_path());
+  app.create_windows();
+  TForm1& f = app.form1();
+  pump.form = &f;
+  if (!f.open_list_file(o.list)) return 2;
+
+  // Controls as the options set them, normalised as when the fields are left.
+  f.ilmoitustapa.item_index = o.mode;
+  f.ilmoitustapaClick();
+  if (!o.days.empty()) f.baika.text = o.days;
+  if (o.mode == 1 && o.days.empty()) f.baika.text = "7";
+  if (!o.interval.empty()) f.e3.text = o.interval;
+  const DateTime today = app.program_clock.GetDT();
+  int index = 0, hour = 0, minute = 0;
+  if (!o.close_at.empty()) {
+    if (!read_moment(o.close_at, today, index, hour, minute)) {
+      to_stderr(usage);
+      return 2;
+    }
+    f.Cb.item_index = index;
+    f.e1.text = two(hour);
+    f.e2.text = two(minute);
+  }
+  f.tarkista1();
+
+  f.userid.text = o.user;
+  f.password.text = password_for(o.user);
+  f.kirjaudu();
+  if (!f.Log_out.visible) return 2;
+  // The marketplace clock after sign-in decides which day "today" is.
+  if (!o.close_at.empty()) {
+    read_moment(o.close_at, app.program_clock.GetDT(), index, hour, minute);
+    f.Cb.item_index = index;
+    f.CbChange();
+  }
+  if (!o.start_at.empty()) {
+    if (!read_moment(o.start_at, app.program_clock.GetDT(), index, hour, minute)) {
+      to_stderr(usage);
+      return 2;
+    }
+    f.cb2.item_index = index;
+    f.e4.text = two(hour);
+    f.e5.text = two(minute);
+    f.XiButton3Click();
+    if (!f.start_time_set) return 2;
+  }
+
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+  f.ilmoitakohteetClick();
+  // The pictures were fetched: the run itself comes now.
+  if (dialogs.offered_pictures && dialogs.summary.empty() && !interrupted) f.ilmoitakohteetClick();
+
+  if (f.list_modified) {
+    const bool csv = ends_with_ignore_case(o.list, ".csv");
+    if (!write_file_atomic(o.list, csv ? csv_text(f.sg) : cell_list_text(f.sg))) {
+      to_stderr("Tiedostoa " + o.list + " ei voi luoda.");
+      if (!dialogs.summary.empty())
+        std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
+      return 1;
+    }
+  }
+  if (!dialogs.summary.empty()) std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
+  if (!app.errorlog.empty()) to_stderr("Virhelogi: " + app.errorlog_file);
+  return valittujakohteita(f.sg, col::Valitse) == 0 ? 0 : 1;
+}
