@@ -36,9 +36,9 @@ struct Bench {
     s.printing = &printing;
     s.clock = &clock;
     t.pump.hook = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
-    Deployment d = t.app->deployment();
+    Deployment deployment = t.app->deployment();
     t.app.reset();
-    t.app = std::make_unique<App>(s, d, t.dir.folder() + "vorkalo");
+    t.app = std::make_unique<App>(s, deployment, t.dir.folder() + "vorkalo");
     t.app->create_windows();
     browser.view()->resize(820, 600);
     browser.view()->show();
