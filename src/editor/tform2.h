@@ -147,6 +147,14 @@ class TForm2 : public Form {
   void Leikkaa1Click();
   void Liita1Click();
 
+  // Preview, HTML editor and visitor counter (tform2_html.cpp).
+  void XiButton7Click();  // "Esikatsele"
+  void XiButton1Click();  // "Muokkaa editorissa"
+  void Label23Click();    // "Lisää kävijälaskuri"
+  void laskuriClick();
+  // The preview page of the fields; `pictures` gets the picture files it shows.
+  std::string esikatselusivu(std::vector<std::string>& pictures);
+
   // Captions of the two modes.
   void set_new_listing_mode();
   void set_edit_mode();

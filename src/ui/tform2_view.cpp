@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "ui/click_filter.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -249,9 +250,12 @@ QWidget* TForm2View::build_buttons() {
   lp->setToolTip(QStringLiteral("Avaa edellinen pohja autonmaattisesti"));
   v->addWidget(lp);
   v->addWidget(button(m.XiButton6));
-  v->addWidget(button(m.XiButton7));
-  v->addWidget(button(m.XiButton1));
-  v->addWidget(label(m.Label23));
+  v->addWidget(button(m.XiButton7, &TForm2::XiButton7Click));
+  v->addWidget(button(m.XiButton1, &TForm2::XiButton1Click));
+  QLabel* counter = label(m.Label23);
+  counter->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+  on_widget_click(counter, [this] { handle([this] { m.Label23Click(); }); });
+  v->addWidget(counter);
   return box;
 }
 
@@ -287,7 +291,7 @@ void TForm2View::build_menu() {
   popup_->addSeparator();
   on_trigger(add(popup_, m.Muutkohteet1), [this] { m.MuutkohteetClick(false); });
   on_trigger(add(popup_, m.Muutkohteetosastossa1), [this] { m.MuutkohteetClick(true); });
-  add(popup_, m.Kavijalaskuri1);
+  on_trigger(add(popup_, m.Kavijalaskuri1), [this] { m.laskuriClick(); });
 }
 
 void TForm2View::read_selection() {
