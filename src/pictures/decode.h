@@ -7,7 +7,9 @@
 
 #include "pictures/bitmap.h"
 
-// A picture larger than this is refused rather than risking the memory of the program.
+// A picture held whole in memory (the formats decoded whole, and every decode into a
+// bitmap) is refused above this rather than risking the memory of the program. Pictures
+// prepared as a stream from JPEG, PNG or TIFF files have no such cap.
 constexpr std::int64_t max_decoded_pixels = 100'000'000;
 
 // The formats the decoders serve, chosen by the lower-case extension without its dot.
