@@ -1,6 +1,7 @@
 // The steps of preparing a listing picture, one by one: decoding the 4000 x 3000 input,
-// decoding and resizing as one stream, the box filter alone to 1200 x 900, the logo text and the JPEG encoding. The input is the
-// file named by VORKALO_BENCH_PHOTO (run.sh makes it with make_photo).
+// decoding and resizing as one stream, the box filter alone to 1200 x 900, the logo text and the
+// JPEG encoding. The input is the file named by VORKALO_BENCH_PHOTO (run.sh makes it with
+// make_photo).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 16; ++k) rows[k] = row.data() + stride * k;
     const unsigned got = jpeg_read_scanlines(&d, rows, 16);
     for (unsigned k = 0; k < got && y + k < oh; ++k)
-      std::memcpy(corner.data() + corner_stride * (y + k), rows[k], std::min(stride, corner_stride));
+      std::memcpy(corner.data() + corner_stride * (y + k), rows[k],
+                  std::min(stride, corner_stride));
   }
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);

@@ -23,8 +23,8 @@ inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::siz
   DecodeStatus status;
   auto rows = open_row_decoder(format, source, status, max_pixels);
   if (rows) {
-    const PreparedPicture p = prepare_rows(
-        *rows, [](PictureSize s) { return PictureSize{s.width / 3 + 1, s.height / 3 + 1}; }, 1);
+    const auto third = [](PictureSize s) { return PictureSize{s.width / 3 + 1, s.height / 3 + 1}; };
+    const PreparedPicture p = prepare_rows(*rows, third, 1);
     if (p.status == DecodeStatus::ok && p.bitmap.pixels != b.pixels) std::abort();
   }
   return 0;

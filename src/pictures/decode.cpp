@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "pictures/decode_rows.h"
-
 #include "util/files.h"
 #include "util/text.h"
 

@@ -114,7 +114,8 @@ class JpegRows : public RowDecoder {
     height_ = static_cast<int>(h);
     // Every 8 x 8 block of the full-resolution component costs at least one bit of
     // Huffman code, so a shorter file cannot hold the picture its header claims.
-    if (!cinfo_.arith_code && static_cast<std::uint64_t>((w + 7) / 8 * ((h + 7) / 8) / 8) > file_size)
+    if (!cinfo_.arith_code &&
+        static_cast<std::uint64_t>((w + 7) / 8 * ((h + 7) / 8) / 8) > file_size)
       return DecodeStatus::unreadable;
     // Files of several scans are gathered whole in libjpeg's coefficient memory.
     if (jpeg_has_multiple_scans(&cinfo_) && w * h > max_whole_pixels)
@@ -184,8 +185,8 @@ class JpegRows : public RowDecoder {
 
 }  // namespace
 
-std::unique_ptr<RowDecoder> open_jpeg_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                           DecodeStatus& status) {
+std::unique_ptr<RowDecoder> open_jpeg_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                           ClaimedSize& claimed, DecodeStatus& status) {
   auto rows = std::make_unique<JpegRows>(source);
   status = rows->start(source.size(), max_whole_pixels);
   claimed = {rows->width(), rows->height()};

@@ -125,8 +125,8 @@ class PngRows : public RowDecoder {
 
 }  // namespace
 
-std::unique_ptr<RowDecoder> open_png_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                          DecodeStatus& status) {
+std::unique_ptr<RowDecoder> open_png_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                          ClaimedSize& claimed, DecodeStatus& status) {
   auto rows = std::make_unique<PngRows>();
   status = rows->start(source, max_whole_pixels);
   claimed = {rows->width(), rows->height()};

@@ -87,12 +87,12 @@ std::unique_ptr<RowDecoder> open_row_decoder(PictureFormat format, ByteSource& s
 
 // The streaming decoders one by one (nullptr when unreadable or too large); each also
 // serves decode_picture and the fuzz targets.
-std::unique_ptr<RowDecoder> open_jpeg_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                           DecodeStatus& status);
-std::unique_ptr<RowDecoder> open_png_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                          DecodeStatus& status);
-std::unique_ptr<RowDecoder> open_tiff_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                           DecodeStatus& status);
+std::unique_ptr<RowDecoder> open_jpeg_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                           ClaimedSize& claimed, DecodeStatus& status);
+std::unique_ptr<RowDecoder> open_png_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                          ClaimedSize& claimed, DecodeStatus& status);
+std::unique_ptr<RowDecoder> open_tiff_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                           ClaimedSize& claimed, DecodeStatus& status);
 
 // A decoder over a picture already in memory.
 std::unique_ptr<RowDecoder> rows_of_bitmap(Bitmap bitmap);

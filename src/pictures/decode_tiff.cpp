@@ -61,8 +61,9 @@ class TiffRows : public RowDecoder {
     if (tif_ == nullptr) return DecodeStatus::unreadable;
     std::uint32_t w = 0, h = 0;
     char message[1024];
-    if (!TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &h) ||
-        w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+    if (!TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &w) ||
+        !TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &h) || w == 0 || h == 0 || w > 0x7FFFFFFF ||
+        h > 0x7FFFFFFF)
       return DecodeStatus::unreadable;
     width_ = static_cast<int>(w);
     height_ = static_cast<int>(h);
@@ -80,8 +81,8 @@ class TiffRows : public RowDecoder {
       TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &band);
     }
     // A strip's raster holds the rows it has; a tile's raster always holds a whole tile.
-    band_ = static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(band, 1),
-                                                     tiled_ ? 65536 : h));
+    band_ = static_cast<int>(
+        std::min<std::uint32_t>(std::max<std::uint32_t>(band, 1), tiled_ ? 65536 : h));
     if (orientation == ORIENTATION_TOPLEFT && (!tiled_ || tile_width_ > 0) &&
         std::int64_t{band_} * std::max<std::int64_t>(w, tile_width_) <= max_band_pixels)
       return DecodeStatus::ok;
@@ -178,8 +179,8 @@ class TiffRows : public RowDecoder {
 
 }  // namespace
 
-std::unique_ptr<RowDecoder> open_tiff_rows(ByteSource& source, std::int64_t max_whole_pixels, ClaimedSize& claimed,
-                                           DecodeStatus& status) {
+std::unique_ptr<RowDecoder> open_tiff_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                           ClaimedSize& claimed, DecodeStatus& status) {
   auto rows = std::make_unique<TiffRows>();
   status = rows->start(source, max_whole_pixels);
   claimed = {rows->width(), rows->height()};

@@ -223,7 +223,9 @@ class RowPass {
       base_ = std::min(base_, span.count);
       longest = std::max(longest, span.count);
     }
-    if (longest > base_ + 1 || base_ + 1 > short_run) {
+    // Window sums cost a pass per pixel of the run and pay off only for short runs;
+    // longer ones (a 6000 or 12000 wide photograph) are summed run by run.
+    if (longest > base_ + 1 || base_ + 1 > short_run || base_ > longest_window) {
       kind_ = Kind::sum;
       short_avg_ = Averager(static_cast<std::uint32_t>(base_));
       long_avg_ = Averager(static_cast<std::uint32_t>(base_ + 1));
@@ -331,6 +333,7 @@ class RowPass {
     std::size_t end, start, n_short, n_long;
   };
   static constexpr int block_pixels = 1024;
+  static constexpr int longest_window = 3;
   std::vector<Block> blocks_;
   std::vector<std::uint16_t> windows_, picked_, add_, mul_;
   std::vector<std::uint32_t> offsets_;

@@ -149,7 +149,8 @@ PreparedPicture prepare_rows(RowDecoder& rows, const FitRule& fit, int min_side)
     if (target == result.source) {
       int y = 0;
       const std::size_t stride = static_cast<std::size_t>(target.width) * 3;
-      ok = stream_rows(rows, [&](const std::uint8_t* row) { std::memcpy(out.row(y++), row, stride); });
+      ok = stream_rows(rows,
+                       [&](const std::uint8_t* row) { std::memcpy(out.row(y++), row, stride); });
     } else {
       BoxStream filter(result.source.width, result.source.height, out);
       ok = stream_rows(rows, [&](const std::uint8_t* row) { filter.push(row); });

@@ -215,5 +215,6 @@ TEST_F(PictureFilesTest, TooLargePictureSaysItsSize) {
   Edit w, h;
   EXPECT_EQ(pienennakuva2(app, file, 0, w, h, logo), "");
   EXPECT_EQ(raahauskuva(app, file, logo), "");
-  EXPECT_EQ(t.dialogs.shown, std::vector<std::string>(2, "Kuva on liian suuri (120 megapikseli\xe4)."));
+  EXPECT_EQ(t.dialogs.shown,
+            std::vector<std::string>(2, "Kuva on liian suuri (120 megapikseli\xe4)."));
 }

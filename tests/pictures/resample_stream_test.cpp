@@ -36,8 +36,8 @@ TEST(PreparePicture, EveryFileLayoutGivesTheBytesOfTheWholePicture) {
   std::mt19937 random(2212);
   auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   enum Layout { jpeg, progressive, png, interlaced, strips, one_strip, tiles, bmp };
-  const char* names[] = {"jpeg", "progressive", "png", "interlaced", "strips", "one strip",
-                         "tiles", "bmp"};
+  const char* names[] = {"jpeg",   "progressive", "png",   "interlaced",
+                         "strips", "one strip",   "tiles", "bmp"};
   for (Layout layout : {jpeg, progressive, png, interlaced, strips, one_strip, tiles, bmp}) {
     for (int i = 0; i < 8; ++i) {
       const int w = any(10, 300), h = any(10, 200);
@@ -59,7 +59,10 @@ TEST(PreparePicture, EveryFileLayoutGivesTheBytesOfTheWholePicture) {
         case one_strip:
         case tiles:
           file += ".tif";
-          written = write_tiff_file(src, file, layout == strips ? any(1, 9) : layout == one_strip ? h : 0,
+          written = write_tiff_file(src, file,
+                                    layout == strips      ? any(1, 9)
+                                    : layout == one_strip ? h
+                                                          : 0,
                                     16 * any(1, 3));
           break;
         case bmp: {

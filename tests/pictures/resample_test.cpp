@@ -1,7 +1,5 @@
 #include "pictures/resample.h"
 
-#include "pictures/resample_stream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "pictures/resample_stream.h"
 
 namespace {
 
@@ -281,13 +281,14 @@ TEST(BoxFilter, StreamGivesTheWholeFiltersBytes) {
     Bitmap src(w, h);
     const int kind = i % 3;
     for (std::uint8_t& p : src.pixels)
-      p = static_cast<std::uint8_t>(kind == 0 ? any(0, 255) : kind == 1 ? 255 - any(0, 1)
-                                                                          : any(0, 1) * 255);
+      p = static_cast<std::uint8_t>(kind == 0   ? any(0, 255)
+                                    : kind == 1 ? 255 - any(0, 1)
+                                                : any(0, 1) * 255);
     Bitmap expected = src;
     ASSERT_TRUE(resample_box(expected, to_w, to_h));
     StreamedBitmap rows(src);
-    const PreparedPicture p =
-        prepare_rows(rows, [&](PictureSize) { return PictureSize{to_w, to_h}; }, 1);
+    const auto fit = [&](PictureSize) { return PictureSize{to_w, to_h}; };
+    const PreparedPicture p = prepare_rows(rows, fit, 1);
     ASSERT_EQ(p.status, DecodeStatus::ok);
     ASSERT_TRUE(p.bitmap.pixels == expected.pixels)
         << w << "x" << h << " -> " << to_w << "x" << to_h << " kind " << kind;
@@ -308,8 +309,8 @@ TEST(BoxFilter, StreamStopsAtDamagedRows) {
     }
     int next_ = 0;
   } rows;
-  const PreparedPicture p =
-      prepare_rows(rows, [](PictureSize) { return PictureSize{100, 50}; }, 1);
+  const auto fit = [](PictureSize) { return PictureSize{100, 50}; };
+  const PreparedPicture p = prepare_rows(rows, fit, 1);
   EXPECT_EQ(p.status, DecodeStatus::unreadable);
   EXPECT_TRUE(p.bitmap.empty());
 }
