@@ -309,7 +309,14 @@ class RowPass {
     for (const Span& span : map_) {
       const std::uint8_t* p = s + static_cast<std::size_t>(span.first) * 3;
       std::uint32_t b = 0, g = 0, r = 0;
-      for (int k = 0; k < span.count; ++k, p += 3) {
+      // Two pixels a step: half the loop overhead, two independent adds per channel.
+      int k = 0;
+      for (; k + 2 <= span.count; k += 2, p += 6) {
+        b += static_cast<std::uint32_t>(p[0] + p[3]);
+        g += static_cast<std::uint32_t>(p[1] + p[4]);
+        r += static_cast<std::uint32_t>(p[2] + p[5]);
+      }
+      if (k < span.count) {
         b += p[0];
         g += p[1];
         r += p[2];
