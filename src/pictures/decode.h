@@ -24,7 +24,8 @@ bool format_supported(PictureFormat format);
 bool decode_picture(PictureFormat format, std::string_view bytes, Bitmap& out,
                     std::int64_t max_pixels = max_decoded_pixels);
 
-// Loads a file by its extension, as the preview does; any size.
+// Loads a file by its extension into a whole bitmap, any side from 1 pixel, at most
+// max_decoded_pixels.
 bool load_picture_file(const std::string& file_name, Bitmap& bitmap);
 // Decodes a file by its extension. True only when both sides are at least 10 pixels.
 bool openpicture(const std::string& file_name, Bitmap& bitmap);
