@@ -1,6 +1,7 @@
 // The steps of preparing a listing picture, one by one: decoding the 4000 x 3000 input,
-// the box filter to 1200 x 900, the logo text and the JPEG encoding. The input is the
-// file named by VORKALO_BENCH_PHOTO (run.sh makes it with make_photo).
+// decoding and resizing as one stream, the box filter alone to 1200 x 900, the logo text and the
+// JPEG encoding. The input is the file named by VORKALO_BENCH_PHOTO (run.sh makes it with
+// make_photo).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "pictures/jpeg_write.h"
 #include "pictures/logo_page.h"
 #include "pictures/resample.h"
+#include "pictures/resample_stream.h"
 #include "util/files.h"
 
 namespace {
@@ -37,6 +39,16 @@ void BM_decode(benchmark::State& state) {
   for (auto _ : state) {
     Bitmap b;
     benchmark::DoNotOptimize(decode_picture(PictureFormat::jpeg, input_bytes(), b));
+  }
+}
+
+// Decoding and resizing as one stream, the decoder on a second thread.
+void BM_prepare(benchmark::State& state) {
+  const char* f = std::getenv("VORKALO_BENCH_PHOTO");
+  for (auto _ : state) {
+    PreparedPicture p = prepare_picture(f ? f : "photo.jpg", fit_clamped);
+    if (p.status != DecodeStatus::ok) std::abort();
+    benchmark::DoNotOptimize(p.bitmap.pixels.data());
   }
 }
 
@@ -74,6 +86,7 @@ void BM_encode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_decode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_resize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_logo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_encode)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -1,54 +1,107 @@
 #!/usr/bin/env bash
-# Benchmark of picture preparation: the whole vorkalo-picture process on a 4000 x 3000
-# photograph into a JPEG of at most 1200 x 900 with the logo text, beside ImageMagick,
-# libvips and the libjpeg-turbo floor, then the in-process steps.
+# Benchmark of picture preparation: the whole vorkalo-picture process on a 4000 x 3000 and a
+# 12000 x 9000 photograph into a JPEG of at most 1200 x 900 with the logo text, beside
+# ImageMagick, libvips and the libjpeg-turbo floor (decoding and encoding alone), each
+# measured side by side in one run: wall time (hyperfine), CPU time, peak memory
+# (/usr/bin/time -v) and, where valgrind is installed, instructions executed, which stay
+# steady when other work shares the processor. Then the in-process steps.
 # Needs hyperfine, imagemagick and libvips-tools (apt-get install them for a run).
 # BUILD (default build-bench beside the sources) is configured with the benchmarks on.
+# RUNS (15) and RUNS_LARGE (5) set the timed runs; INSTRUCTIONS=0 skips valgrind;
+# SIZES ("4000x3000 12000x9000") chooses the photographs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-15}
+runs_large=${RUNS_LARGE:-5}
+sizes=${SIZES:-"4000x3000 12000x9000"}
+instructions=${INSTRUCTIONS:-1}
+# ImageMagick's own convert, not a wrapper earlier on the path.
+im=${IM:-$(command -v convert-im6.q16 || command -v magick || command -v convert || true)}
 
-for tool in hyperfine convert vipsthumbnail python3; do
+for tool in hyperfine vipsthumbnail python3 /usr/bin/time "$im"; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
 done
-if ! convert -version 2>/dev/null | grep -q ImageMagick; then
-  echo "run.sh: convert is not ImageMagick" >&2
+if ! "$im" -version 2>/dev/null | grep -q ImageMagick; then
+  echo "run.sh: $im is not ImageMagick" >&2
   exit 1
 fi
+if [ "$instructions" = 1 ] && ! command -v valgrind >/dev/null; then instructions=0; fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORKALO_BUILD_BENCH=ON \
   -DVORKALO_BUILD_UI=OFF -DVORKALO_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" vorkalo-picture make_photo jpeg_floor bench_pictures >/dev/null
+ninja -C "$build" -j2 vorkalo-picture make_photo jpeg_floor bench_pictures >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$build/bench/pictures/make_photo" photo.jpg 4000 3000
 # The logo as a seller sets it: white text, bottom right, 50 % (slider 128), 40 points.
 printf 'Kuvafontti:40\r\nKuvateksti:Tuvora Kauppa\r\nLogonpaikka:3\r\nKuvatekstiv:15\r\nKuvatekstil:128\r\n' \
   > Vorkalo.dat
 picture="$build/bin/vorkalo-picture"
+floor="$build/bench/pictures/jpeg_floor"
+echo "== $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "== input: $(identify -format '%wx%h %b' photo.jpg), $(nproc) cores"
-hyperfine --warmup 2 --runs "$runs" --export-json times.json \
-  -n vorkalo-picture "$picture photo.jpg out_vorkalo.jpg --settings Vorkalo.dat" \
-  -n imagemagick "convert photo.jpg -filter Box -resize 1200x900 -quality 90 out_im.jpg" \
-  -n vipsthumbnail "vipsthumbnail photo.jpg --size 1200x900 -o out_vips.jpg[Q=90]" \
-  -n libjpeg-floor "$build/bench/pictures/jpeg_floor photo.jpg out_floor.jpg 1200 900"
-
-python3 - <<'PY'
-import json, statistics
-r = {x["command"]: statistics.median(x["times"]) * 1000 for x in json.load(open("times.json"))["results"]}
-v = r["vorkalo-picture"]
-print("\n%-16s %10s %12s" % ("command", "median ms", "vs vorkalo"))
-for name, ms in r.items():
-    print("%-16s %10.1f %11.2fx" % (name, ms, ms / v))
+for size in $sizes; do
+  w=${size%x*}
+  h=${size#*x}
+  photo=photo_$size.jpg
+  "$build/bench/pictures/make_photo" "$photo" "$w" "$h"
+  n=$runs
+  [ $((w * h)) -gt 20000000 ] && n=$runs_large
+  names=(vorkalo-picture imagemagick vipsthumbnail libjpeg-floor)
+  commands=(
+    "$picture $photo out_vorkalo.jpg --settings Vorkalo.dat"
+    "$im $photo -filter Box -resize 1200x900 -quality 90 out_im.jpg"
+    "vipsthumbnail $photo --size 1200x900 -o out_vips.jpg[Q=90]"
+    "$floor $photo out_floor.jpg 1200 900"
+  )
+  echo
+  echo "== input $photo: $(identify -format '%wx%h %b' "$photo" 2>/dev/null || stat -c %s "$photo")"
+  args=()
+  for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
+  hyperfine --warmup 1 --runs "$n" --export-json "times_$size.json" "${args[@]}" >/dev/null
+  : >"memory_$size.txt"
+  : >"instructions_$size.txt"
+  for i in "${!names[@]}"; do
+    # shellcheck disable=SC2086 # the command line is split into its words on purpose
+    kb=$(/usr/bin/time -v ${commands[$i]} 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')
+    echo "${names[$i]} $kb" >>"memory_$size.txt"
+  done
+  if [ "$instructions" = 1 ]; then
+    for i in 0 3; do
+      # shellcheck disable=SC2086
+      ir=$(valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null \
+        ${commands[$i]} 2>&1 | sed -n 's/.*I *refs: *//p' | tr -d ,)
+      echo "${names[$i]} $ir" >>"instructions_$size.txt"
+    done
+  fi
+  python3 - "$size" <<'PY'
+import json, statistics, sys
+size = sys.argv[1]
+res = json.load(open(f"times_{size}.json"))["results"]
+wall = {x["command"]: statistics.median(x["times"]) * 1000 for x in res}
+cpu = {x["command"]: (x["user"] + x["system"]) * 1000 for x in res}
+mem = dict(l.split() for l in open(f"memory_{size}.txt") if len(l.split()) == 2)
+ins = dict(l.split() for l in open(f"instructions_{size}.txt") if len(l.split()) == 2)
+floor = wall["libjpeg-floor"]
+floor_ins = int(ins["libjpeg-floor"]) if "libjpeg-floor" in ins else None
+print("%-16s %10s %9s %10s %9s %14s %9s" % ("command", "median ms", "vs floor", "cpu ms",
+                                            "peak MB", "instructions", "vs floor"))
+for name, ms in wall.items():
+    i = int(ins[name]) if name in ins else None
+    print("%-16s %10.1f %8.2fx %10.1f %9.1f %14s %9s" % (
+        name, ms, ms / floor, cpu[name], int(mem.get(name, 0)) / 1024,
+        "%.2f G" % (i / 1e9) if i else "-",
+        "%.3fx" % (i / floor_ins) if i and floor_ins else "-"))
 PY
-echo "== outputs"
-identify -format '%f %wx%h %b\n' out_vorkalo.jpg out_im.jpg out_vips.jpg out_floor.jpg
-echo "== steps inside one vorkalo-picture run"
-"$picture" photo.jpg out_steps.jpg --settings Vorkalo.dat --times
-echo "== steps in process (Google Benchmark)"
-VORKALO_BENCH_PHOTO=$work/photo.jpg "$build/bench/pictures/bench_pictures" \
+  identify -format '%f %wx%h %b\n' out_vorkalo.jpg out_im.jpg out_vips.jpg out_floor.jpg 2>/dev/null || true
+  echo "-- steps inside one vorkalo-picture run"
+  "$picture" "$photo" out_steps.jpg --settings Vorkalo.dat --times
+done
+
+echo
+echo "== steps in process (Google Benchmark, 4000 x 3000)"
+[ -f photo_4000x3000.jpg ] || "$build/bench/pictures/make_photo" photo_4000x3000.jpg 4000 3000
+VORKALO_BENCH_PHOTO=$work/photo_4000x3000.jpg "$build/bench/pictures/bench_pictures" \
   --benchmark_format=console 2>/dev/null | grep -E '^(BM_|-|Benchmark)'

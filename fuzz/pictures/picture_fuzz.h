@@ -6,6 +6,7 @@
 
 #include "pictures/decode.h"
 #include "pictures/resample.h"
+#include "pictures/resample_stream.h"
 
 inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::size_t size) {
   // Small enough that a forged size cannot run the fuzzer out of memory or time.
@@ -17,5 +18,14 @@ inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::siz
       b.pixels.size() != static_cast<std::size_t>(b.width) * b.height * 3)
     std::abort();
   resample_box(b, b.width / 3 + 1, b.height / 3 + 1);
+  // The same bytes as a stream through the decoding thread and the row-by-row filter.
+  MemorySource source(bytes);
+  DecodeStatus status;
+  auto rows = open_row_decoder(format, source, status, max_pixels);
+  if (rows) {
+    const auto third = [](PictureSize s) { return PictureSize{s.width / 3 + 1, s.height / 3 + 1}; };
+    const PreparedPicture p = prepare_rows(*rows, third, 1);
+    if (p.status == DecodeStatus::ok && p.bitmap.pixels != b.pixels) std::abort();
+  }
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "pictures/decode.h"
 
+#include <new>
 #include <utility>
 
+#include "pictures/decode_rows.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -61,9 +63,20 @@ bool decode_picture(PictureFormat format, std::string_view bytes, Bitmap& out,
 bool load_picture_file(const std::string& file_name, Bitmap& bitmap) {
   const PictureFormat format = format_of_file(file_name);
   if (format == PictureFormat::unknown) return false;
-  std::string bytes;
-  if (!read_file(file_name, bytes)) return false;
-  return decode_picture(format, bytes, bitmap);
+  FileSource source;
+  if (!source.open(file_name)) return false;
+  try {
+    DecodeStatus status;
+    auto rows = open_row_decoder(format, source, status);
+    // The whole picture is held, so the streaming formats are capped here too.
+    if (!rows || std::int64_t{rows->width()} * rows->height() > max_decoded_pixels) return false;
+    Bitmap b;
+    if (!read_all_rows(*rows, b)) return false;
+    bitmap = std::move(b);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool openpicture(const std::string& file_name, Bitmap& bitmap) {

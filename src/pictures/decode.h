@@ -7,7 +7,9 @@
 
 #include "pictures/bitmap.h"
 
-// A picture larger than this is refused rather than risking the memory of the program.
+// A picture held whole in memory (the formats decoded whole, and every decode into a
+// bitmap) is refused above this rather than risking the memory of the program. Pictures
+// prepared as a stream from JPEG, PNG or TIFF files have no such cap.
 constexpr std::int64_t max_decoded_pixels = 100'000'000;
 
 // The formats the decoders serve, chosen by the lower-case extension without its dot.
@@ -22,7 +24,8 @@ bool format_supported(PictureFormat format);
 bool decode_picture(PictureFormat format, std::string_view bytes, Bitmap& out,
                     std::int64_t max_pixels = max_decoded_pixels);
 
-// Loads a file by its extension, as the preview does; any size.
+// Loads a file by its extension into a whole bitmap, any side from 1 pixel, at most
+// max_decoded_pixels.
 bool load_picture_file(const std::string& file_name, Bitmap& bitmap);
 // Decodes a file by its extension. True only when both sides are at least 10 pixels.
 bool openpicture(const std::string& file_name, Bitmap& bitmap);

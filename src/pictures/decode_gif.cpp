@@ -25,6 +25,11 @@ int read_source(GifFileType* gif, GifByteType* out, int n) {
   return static_cast<int>(take);
 }
 
+std::size_t source_left(GifFileType* gif) {
+  const auto* s = static_cast<const Source*>(gif->UserData);
+  return s->size - s->pos;
+}
+
 bool skip_extension_blocks(GifFileType* gif, GifByteType* block) {
   while (block != nullptr) {
     if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
@@ -53,10 +58,21 @@ bool read_first_picture(GifFileType* gif, Bitmap& out, std::int64_t max_pixels) 
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr || frame.Width <= 0 || frame.Height <= 0)
       return false;
-    const std::int64_t cw = gif->SWidth > 0 ? gif->SWidth : std::int64_t{frame.Left} + frame.Width;
-    const std::int64_t ch =
-        gif->SHeight > 0 ? gif->SHeight : std::int64_t{frame.Top} + frame.Height;
-    if (!size_allowed(cw, ch, max_pixels) || !size_allowed(frame.Width, frame.Height, max_pixels))
+    std::int64_t cw = gif->SWidth > 0 ? gif->SWidth : std::int64_t{frame.Left} + frame.Width;
+    std::int64_t ch = gif->SHeight > 0 ? gif->SHeight : std::int64_t{frame.Top} + frame.Height;
+    std::int64_t left = frame.Left, top = frame.Top;
+    const std::int64_t frame_pixels = std::int64_t{frame.Width} * frame.Height;
+    // A large screen that the frame covers only a small part of would be blank white made
+    // from nothing in the file: the picture is then the frame alone.
+    if (cw * ch > 1'000'000 && cw * ch > 4 * frame_pixels) {
+      cw = frame.Width;
+      ch = frame.Height;
+      left = top = 0;
+    }
+    // One LZW code of at least three bits gives at most 4096 pixels.
+    const std::size_t left_in_file = source_left(gif);
+    if (!size_allowed(cw, ch, max_pixels) || !size_allowed(frame.Width, frame.Height, max_pixels) ||
+        frame_pixels > static_cast<std::int64_t>(left_in_file) * 8 / 3 * 4096)
       return false;
     out.set_size(static_cast<int>(cw), static_cast<int>(ch));
     out.fill(clWhite);
@@ -70,11 +86,11 @@ bool read_first_picture(GifFileType* gif, Bitmap& out, std::int64_t max_pixels) 
       const int jump = frame.Interlace ? step[pass] : 1;
       for (int r = first; r < frame.Height; r += jump) {
         if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) return false;
-        const std::int64_t y = std::int64_t{frame.Top} + r;
+        const std::int64_t y = top + r;
         if (y < 0 || y >= ch) continue;
         std::uint8_t* d = out.row(static_cast<int>(y));
         for (int c = 0; c < frame.Width; ++c) {
-          const std::int64_t x = std::int64_t{frame.Left} + c;
+          const std::int64_t x = left + c;
           if (x < 0 || x >= cw) continue;
           const int index = line[c];
           if (index == transparent_index) continue;

@@ -1,15 +1,17 @@
-// JPEG through libjpeg-turbo. libjpeg reports fatal errors by calling error_exit, which
-// here jumps back with longjmp; each function that sets the jump point keeps only plain
-// C data between setjmp and longjmp, and the pixel memory is owned by the caller.
+// JPEG through libjpeg-turbo, row by row. libjpeg reports fatal errors by calling
+// error_exit, which here jumps back with longjmp; each function that sets the jump point
+// keeps only plain C data between setjmp and longjmp, and the pixel memory is the caller's.
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
-#include "pictures/decode.h"
+#include "pictures/decode_rows.h"
 
 namespace {
 
@@ -26,8 +28,22 @@ struct ScanLimit {
   jpeg_progress_mgr pub;
 };
 
+// Reads through a ByteSource. At the end of the bytes an end marker is handed to libjpeg,
+// which then fills what is missing with grey; `ended` tells that this happened.
+struct Source {
+  jpeg_source_mgr pub;
+  ByteSource* bytes;
+  bool ended;
+  JOCTET buffer[65536];
+};
+
 void jump_out(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorJump*>(c->err)->jump, 1); }
-void silent(j_common_ptr) {}
+
+// Warnings are silent, except the one that says the entropy data ran out before the
+// blocks were complete: the rest of the picture would be invented grey.
+void on_message(j_common_ptr c, int level) {
+  if (level < 0 && c->err->msg_code == JWRN_HIT_MARKER) jump_out(c);
+}
 
 void check_scans(j_common_ptr c) {
   if (c->is_decompressor) {
@@ -36,70 +52,153 @@ void check_scans(j_common_ptr c) {
   }
 }
 
-struct Decoder {
-  jpeg_decompress_struct cinfo;
-  ErrorJump err;
-  ScanLimit progress;
-  bool cmyk = false;
-};
+void init_source(j_decompress_ptr) {}
+void term_source(j_decompress_ptr) {}
 
-// Reads the header and starts decompression. False on any error (cinfo destroyed).
-bool start(Decoder& d, const unsigned char* data, unsigned long size, std::int64_t max_pixels) {
-  d.cinfo.err = jpeg_std_error(&d.err.mgr);
-  d.err.mgr.error_exit = jump_out;
-  d.err.mgr.output_message = silent;
-  if (setjmp(d.err.jump)) {
-    jpeg_destroy_decompress(&d.cinfo);
-    return false;
+boolean fill_input_buffer(j_decompress_ptr c) {
+  auto* s = reinterpret_cast<Source*>(c->src);
+  std::size_t n = s->bytes->read(s->buffer, sizeof s->buffer);
+  if (n == 0) {
+    s->buffer[0] = 0xFF;
+    s->buffer[1] = JPEG_EOI;
+    n = 2;
+    s->ended = true;
   }
-  jpeg_create_decompress(&d.cinfo);
-  d.progress.pub.progress_monitor = check_scans;
-  d.cinfo.progress = &d.progress.pub;
-  jpeg_mem_src(&d.cinfo, data, size);
-  jpeg_read_header(&d.cinfo, TRUE);
-  if (!size_allowed(d.cinfo.image_width, d.cinfo.image_height, max_pixels)) {
-    jpeg_destroy_decompress(&d.cinfo);
-    return false;
-  }
-  d.cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-  d.cinfo.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  jpeg_start_decompress(&d.cinfo);
-  return true;
+  s->pub.next_input_byte = s->buffer;
+  s->pub.bytes_in_buffer = n;
+  return TRUE;
 }
 
-// Reads every line into the caller's rows. CMYK lines go through the scratch row.
-bool read_lines(Decoder& d, Bitmap& out, unsigned char* scratch) {
-  if (setjmp(d.err.jump)) {
-    jpeg_destroy_decompress(&d.cinfo);
-    return false;
+void skip_input_data(j_decompress_ptr c, long n) {
+  auto* s = reinterpret_cast<Source*>(c->src);
+  if (n <= 0) return;
+  while (n > static_cast<long>(s->pub.bytes_in_buffer)) {
+    n -= static_cast<long>(s->pub.bytes_in_buffer);
+    fill_input_buffer(c);
+    if (s->ended) return;
   }
-  while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    const int y = static_cast<int>(d.cinfo.output_scanline);
-    JSAMPROW target = d.cmyk ? scratch : out.row(y);
-    if (jpeg_read_scanlines(&d.cinfo, &target, 1) != 1) break;
-    if (d.cmyk) {
-      // Adobe writes CMYK inverted; multiplying the inverted values gives RGB.
-      std::uint8_t* p = out.row(y);
-      for (int x = 0; x < out.width; ++x) {
-        const unsigned k = scratch[x * 4 + 3];
-        p[x * 3 + 0] = static_cast<std::uint8_t>(scratch[x * 4 + 2] * k / 255);
-        p[x * 3 + 1] = static_cast<std::uint8_t>(scratch[x * 4 + 1] * k / 255);
-        p[x * 3 + 2] = static_cast<std::uint8_t>(scratch[x * 4 + 0] * k / 255);
+  s->pub.next_input_byte += n;
+  s->pub.bytes_in_buffer -= static_cast<std::size_t>(n);
+}
+
+class JpegRows : public RowDecoder {
+ public:
+  explicit JpegRows(ByteSource& bytes) {
+    cinfo_.err = jpeg_std_error(&err_.mgr);
+    err_.mgr.error_exit = jump_out;
+    err_.mgr.emit_message = on_message;
+    jpeg_create_decompress(&cinfo_);
+    source_.pub = {};
+    source_.bytes = &bytes;
+    source_.ended = false;
+    source_.pub.init_source = init_source;
+    source_.pub.fill_input_buffer = fill_input_buffer;
+    source_.pub.skip_input_data = skip_input_data;
+    source_.pub.resync_to_restart = jpeg_resync_to_restart;
+    source_.pub.term_source = term_source;
+    cinfo_.src = &source_.pub;
+    progress_.pub.progress_monitor = check_scans;
+    cinfo_.progress = &progress_.pub;
+  }
+  ~JpegRows() override { jpeg_destroy_decompress(&cinfo_); }
+  JpegRows(const JpegRows&) = delete;
+  JpegRows& operator=(const JpegRows&) = delete;
+
+  // Reads the header and starts decompression.
+  DecodeStatus start(std::uint64_t file_size, std::int64_t max_whole_pixels) {
+    if (setjmp(err_.jump)) return DecodeStatus::unreadable;
+    jpeg_read_header(&cinfo_, TRUE);
+    const std::int64_t w = cinfo_.image_width, h = cinfo_.image_height;
+    if (!size_allowed(w, h, std::int64_t{65535} * 65535)) return DecodeStatus::unreadable;
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    // Every 8 x 8 block of the full-resolution component costs at least one bit of
+    // Huffman code, so a shorter file cannot hold the picture its header claims.
+    if (!cinfo_.arith_code &&
+        static_cast<std::uint64_t>((w + 7) / 8 * ((h + 7) / 8) / 8) > file_size)
+      return DecodeStatus::unreadable;
+    // Files of several scans are gathered whole in libjpeg's coefficient memory.
+    if (jpeg_has_multiple_scans(&cinfo_) && w * h > max_whole_pixels)
+      return DecodeStatus::too_large;
+    cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    cinfo_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo_);
+    // Several scans are read in full here; scans missing at the end leave it blurred.
+    if (jpeg_has_multiple_scans(&cinfo_) && source_.ended) return DecodeStatus::unreadable;
+    width_ = static_cast<int>(cinfo_.output_width);
+    height_ = static_cast<int>(cinfo_.output_height);
+    return DecodeStatus::ok;
+  }
+
+  bool read_rows(std::uint8_t* out, int count) override {
+    if (failed_) return false;
+    if (cmyk_) scratch_.resize(static_cast<std::size_t>(width_) * 4);
+    failed_ = true;  // until the rows are read
+    if (setjmp(err_.jump)) return false;
+    if (!read(out, count)) return false;
+    failed_ = false;
+    return true;
+  }
+
+ private:
+  bool read(std::uint8_t* out, int count) {
+    const std::size_t stride = static_cast<std::size_t>(width_) * 3;
+    JSAMPROW rows[16];
+    int done = 0;
+    while (done < count) {
+      if (cinfo_.output_scanline >= cinfo_.output_height) return false;
+      JDIMENSION got;
+      if (cmyk_) {
+        rows[0] = scratch_.data();
+        got = jpeg_read_scanlines(&cinfo_, rows, 1);
+        if (got == 1) from_cmyk(out + stride * done);
+      } else {
+        const int n = std::min(count - done, 16);
+        for (int k = 0; k < n; ++k) rows[k] = out + stride * (done + k);
+        got = jpeg_read_scanlines(&cinfo_, rows, static_cast<JDIMENSION>(n));
       }
+      if (got == 0) return false;
+      done += static_cast<int>(got);
+    }
+    return true;
+  }
+
+  // Adobe writes CMYK inverted; multiplying the inverted values gives RGB.
+  void from_cmyk(std::uint8_t* p) const {
+    const unsigned char* s = scratch_.data();
+    for (int x = 0; x < width_; ++x) {
+      const unsigned k = s[x * 4 + 3];
+      p[x * 3 + 0] = static_cast<std::uint8_t>(s[x * 4 + 2] * k / 255);
+      p[x * 3 + 1] = static_cast<std::uint8_t>(s[x * 4 + 1] * k / 255);
+      p[x * 3 + 2] = static_cast<std::uint8_t>(s[x * 4 + 0] * k / 255);
     }
   }
-  jpeg_finish_decompress(&d.cinfo);
-  jpeg_destroy_decompress(&d.cinfo);
-  return true;
-}
+
+  jpeg_decompress_struct cinfo_{};
+  ErrorJump err_{};
+  ScanLimit progress_{};
+  Source source_{};
+  bool cmyk_ = false;
+  bool failed_ = false;
+  std::vector<unsigned char> scratch_;
+};
 
 }  // namespace
 
+std::unique_ptr<RowDecoder> open_jpeg_rows(ByteSource& source, std::int64_t max_whole_pixels,
+                                           ClaimedSize& claimed, DecodeStatus& status) {
+  auto rows = std::make_unique<JpegRows>(source);
+  status = rows->start(source.size(), max_whole_pixels);
+  claimed = {rows->width(), rows->height()};
+  if (status != DecodeStatus::ok) return nullptr;
+  return rows;
+}
+
 bool decode_jpeg(std::string_view bytes, Bitmap& out, std::int64_t max_pixels) {
-  Decoder d{};
-  if (!start(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), max_pixels))
-    return false;
-  out.set_size(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
-  std::vector<unsigned char> scratch(d.cmyk ? static_cast<std::size_t>(out.width) * 4 : 0);
-  return read_lines(d, out, scratch.data());
+  MemorySource source(bytes);
+  DecodeStatus status;
+  ClaimedSize claimed;
+  auto rows = open_jpeg_rows(source, max_pixels, claimed, status);
+  if (!rows || std::int64_t{rows->width()} * rows->height() > max_pixels) return false;
+  return read_all_rows(*rows, out);
 }

@@ -4,6 +4,7 @@
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
 #include "pictures/logo_page.h"
+#include "pictures/resample_stream.h"
 #include "util/files.h"
 #include "util/helpers.h"
 
@@ -46,11 +47,31 @@ void fit(App& app, Bitmap& b, PictureSize size) {
 }
 
 // Writes the finished picture; a folder that cannot be written stops the operation with
-// the framework's message and no name.
+// the framework's message and no name. A picture the encoder cannot take is no fault of
+// the folder.
 std::string write_or_report(App& app, const Bitmap& b, const std::string& name) {
-  if (write_jpeg(b, name)) return name;
+  std::string jpeg;
+  if (!encode_jpeg(b, jpeg_quality, jpeg)) {
+    app.dialogs().show_message(too_large_message({b.width, b.height}));
+    return {};
+  }
+  if (write_file_atomic(name, jpeg)) return name;
   app.dialogs().show_message("Cannot create file \"" + name + "\".");
   return {};
+}
+
+// Decodes and fits a picture file; on failure shows `unreadable`, or the size of a
+// picture too large to prepare, and gives false.
+bool prepare_or_report(App& app, const std::string& file, const FitRule& fit,
+                       const std::string& unreadable, Bitmap& out) {
+  PreparedPicture p = prepare_picture(file, fit);
+  if (p.status == DecodeStatus::ok) {
+    out = std::move(p.bitmap);
+    return true;
+  }
+  app.dialogs().show_message(p.status == DecodeStatus::too_large ? too_large_message(p.source)
+                                                                 : unreadable);
+  return false;
 }
 
 }  // namespace
@@ -70,13 +91,10 @@ std::string pienennakuva2(App& app, const std::string& file, int upload_mode, co
   if (!file_exists(file)) return {};
   const PictureSize limit = upload_limit(upload_mode, Edit4, Edit5);
   Bitmap b;
-  if (!openpicture(file, b)) {
-    app.dialogs().show_message("Kuva tiedosto on v\xe4\xe4r\xe4n tyyppinen!");
+  if (!prepare_or_report(
+          app, file, [&](PictureSize size) { return fit_within(size, limit); },
+          "Kuva tiedosto on v\xe4\xe4r\xe4n tyyppinen!", b))
     return {};
-  }
-  const PictureSize size{b.width, b.height};
-  const PictureSize target = fit_within(size, limit);
-  if (!(target == size)) fit(app, b, target);
   const std::string name = rndfilename(app.random(), app.temp_folder + "Vks", ".jpg");
   if (logo.lisaalogo.checked) logo.blend(b);
   app.pump().run();
@@ -85,12 +103,7 @@ std::string pienennakuva2(App& app, const std::string& file, int upload_mode, co
 
 std::string raahauskuva(App& app, const std::string& file, LogoPage& logo) {
   Bitmap b;
-  if (!openpicture(file, b)) {
-    app.dialogs().show_message("Kuva virhe!");
-    return {};
-  }
-  // Rule B resamples also when the size stays.
-  fit(app, b, fit_clamped({b.width, b.height}));
+  if (!prepare_or_report(app, file, fit_clamped, "Kuva virhe!", b)) return {};
   if (logo.lisaalogo.checked) logo.blend(b);
   const std::string name = rndfilename(app.random(), listing_picture_folder(app) + "vki", ".jpg");
   return write_or_report(app, b, name);
@@ -100,12 +113,9 @@ std::string lataakuva(const App& app, const std::string& name, PreviewPicture& p
   const std::string file =
       palautakuvatiedosto(app.data_folder + "ilmoitustenkuvat", name, app.data_folder);
   if (file.empty()) return {};
-  Bitmap b;
-  if (!load_picture_file(file, b)) return {};
-  const PictureSize scaled = fit_preview({b.width, b.height});
-  if (resample_box(b, scaled.width, scaled.height)) {
-    preview.bitmap = std::move(b);
-    preview.place = preview_place(scaled);
-  }
+  PreparedPicture p = prepare_picture(file, fit_preview, 1);
+  if (p.status != DecodeStatus::ok) return {};
+  preview.place = preview_place({p.bitmap.width, p.bitmap.height});
+  preview.bitmap = std::move(p.bitmap);
   return file;
 }

@@ -16,6 +16,11 @@
 
 int round_half_even(long double value) { return static_cast<int>(std::nearbyintl(value)); }
 
+namespace {
+// A computed side; a very long or tall picture would round its short side to 0.
+int side(long double value) { return std::max(1, round_half_even(value)); }
+}  // namespace
+
 PictureSize fit_within(PictureSize p, PictureSize box) {
   if (p.width <= box.width && p.height <= box.height) return p;
   // A box with no room (an unreadable limit) changes nothing.
@@ -23,8 +28,8 @@ PictureSize fit_within(PictureSize p, PictureSize box) {
   const long double box_ratio = static_cast<long double>(box.width) / box.height;
   const long double ratio = static_cast<long double>(p.width) / p.height;
   if (box_ratio >= ratio)
-    return {round_half_even(static_cast<long double>(p.width) * box.height / p.height), box.height};
-  return {box.width, round_half_even(static_cast<long double>(p.height) * box.width / p.width)};
+    return {side(static_cast<long double>(p.width) * box.height / p.height), box.height};
+  return {box.width, side(static_cast<long double>(p.height) * box.width / p.width)};
 }
 
 PictureSize fit_clamped(PictureSize p) {
@@ -33,19 +38,19 @@ PictureSize fit_clamped(PictureSize p) {
   if (reference >= static_cast<long double>(p.width) / p.height) {
     int h = std::min(p.height, max_listing_height);
     if (h < 300) h = 300;
-    return {round_half_even(static_cast<long double>(p.width) * h / p.height), h};
+    return {side(static_cast<long double>(p.width) * h / p.height), h};
   }
   int w = std::min(p.width, max_listing_width);
   if (w < 400) w = 400;
-  return {w, round_half_even(static_cast<long double>(p.height) * w / p.width)};
+  return {w, side(static_cast<long double>(p.height) * w / p.width)};
 }
 
 PictureSize fit_preview(PictureSize p) {
   if (p.width <= 0 || p.height <= 0) return p;
   const long double ratio = static_cast<long double>(p.width) / p.height;
   if (static_cast<long double>(max_listing_width) / max_listing_height >= ratio)
-    return {round_half_even(ratio * preview_height), preview_height};
-  return {preview_width, round_half_even(preview_width / ratio)};
+    return {side(ratio * preview_height), preview_height};
+  return {preview_width, side(preview_width / ratio)};
 }
 
 PreviewPlace preview_place(PictureSize s) {
@@ -218,7 +223,9 @@ class RowPass {
       base_ = std::min(base_, span.count);
       longest = std::max(longest, span.count);
     }
-    if (longest > base_ + 1 || base_ + 1 > short_run) {
+    // Window sums cost a pass per pixel of the run and pay off only for short runs;
+    // longer ones (a 6000 or 12000 wide photograph) are summed run by run.
+    if (longest > base_ + 1 || base_ + 1 > short_run || base_ > longest_window) {
       kind_ = Kind::sum;
       short_avg_ = Averager(static_cast<std::uint32_t>(base_));
       long_avg_ = Averager(static_cast<std::uint32_t>(base_ + 1));
@@ -302,7 +309,14 @@ class RowPass {
     for (const Span& span : map_) {
       const std::uint8_t* p = s + static_cast<std::size_t>(span.first) * 3;
       std::uint32_t b = 0, g = 0, r = 0;
-      for (int k = 0; k < span.count; ++k, p += 3) {
+      // Two pixels a step: half the loop overhead, two independent adds per channel.
+      int k = 0;
+      for (; k + 2 <= span.count; k += 2, p += 6) {
+        b += static_cast<std::uint32_t>(p[0] + p[3]);
+        g += static_cast<std::uint32_t>(p[1] + p[4]);
+        r += static_cast<std::uint32_t>(p[2] + p[5]);
+      }
+      if (k < span.count) {
         b += p[0];
         g += p[1];
         r += p[2];
@@ -326,6 +340,7 @@ class RowPass {
     std::size_t end, start, n_short, n_long;
   };
   static constexpr int block_pixels = 1024;
+  static constexpr int longest_window = 3;
   std::vector<Block> blocks_;
   std::vector<std::uint16_t> windows_, picked_, add_, mul_;
   std::vector<std::uint32_t> offsets_;
@@ -382,6 +397,71 @@ void resample(const Bitmap& src, Bitmap& dst) {
 }
 
 }  // namespace
+
+// The column pass of resample() turned inside out: each source row is passed along the
+// row once and then added to the target row whose box it lies in.
+struct BoxStream::State {
+  RowPass rows;
+  std::vector<Span> map;
+  Bitmap& out;
+  std::size_t n;
+  std::vector<std::uint8_t> line;
+  std::vector<std::uint16_t> sum16;
+  std::vector<std::uint32_t> sum32;
+  int next_source = 0;
+  int next_target = 0;
+
+  State(int from_width, int from_height, Bitmap& o)
+      : rows(from_width, o.width),
+        map(spans(from_height, o.height)),
+        out(o),
+        n(static_cast<std::size_t>(o.width) * 3),
+        line(n) {}
+
+  void push(const std::uint8_t* row) {
+    const int y = next_source++;
+    if (next_target >= out.height) return;
+    rows.run(row, line.data());
+    const std::uint8_t* l = line.data();
+    while (next_target < out.height && map[next_target].first <= y) {
+      const Span& span = map[next_target];
+      std::uint8_t* d = out.row(next_target);
+      if (span.count == 1) {
+        std::copy(line.begin(), line.end(), d);
+        ++next_target;
+        continue;
+      }
+      const bool first = y == span.first, last = y == span.first + span.count - 1;
+      if (span.count <= short_run) {
+        sum16.resize(n);
+        if (first)
+          start_rows(sum16.data(), l, n);
+        else
+          add_row(sum16.data(), l, n);
+        if (last) average_rows(sum16.data(), span.count, d, n);
+      } else {
+        sum32.resize(n);
+        std::uint32_t* t = sum32.data();
+        if (first)
+          for (std::size_t i = 0; i < n; ++i) t[i] = l[i];
+        else
+          for (std::size_t i = 0; i < n; ++i) t[i] += l[i];
+        if (last) {
+          const Averager avg(static_cast<std::uint32_t>(span.count));
+          for (std::size_t i = 0; i < n; ++i) d[i] = avg(t[i]);
+        }
+      }
+      if (!last) break;
+      ++next_target;
+    }
+  }
+};
+
+BoxStream::BoxStream(int from_width, int from_height, Bitmap& out)
+    : state_(std::make_unique<State>(from_width, from_height, out)) {}
+BoxStream::~BoxStream() = default;
+void BoxStream::push(const std::uint8_t* row) { state_->push(row); }
+int BoxStream::done() const { return state_->next_target; }
 
 bool resample_box(Bitmap& bitmap, int new_width, int new_height) {
   if (bitmap.empty() || new_width <= 0 || new_height <= 0) return false;

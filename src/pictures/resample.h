@@ -1,6 +1,8 @@
 #pragma once
 // Resampling with the box filter and the three fitting rules of the picture sizes.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pictures/bitmap.h"
@@ -39,6 +41,26 @@ PreviewPlace preview_place(PictureSize scaled);
 // enlarging it takes the source pixel under its centre. A size that cannot be made leaves
 // the bitmap as it was and gives false.
 bool resample_box(Bitmap& bitmap, int new_width, int new_height);
+
+// The same filter for a picture that arrives row by row, top to bottom: every target row is
+// written into `out` as soon as the source rows of its box have come, so only the rows of
+// one box are held, never the source. Gives the bytes resample_box gives.
+class BoxStream {
+ public:
+  // `out` must already have the target size (at least 1 x 1). Throws std::bad_alloc.
+  BoxStream(int from_width, int from_height, Bitmap& out);
+  ~BoxStream();
+  BoxStream(const BoxStream&) = delete;
+  BoxStream& operator=(const BoxStream&) = delete;
+  // The next source row, from_width * 3 bytes.
+  void push(const std::uint8_t* row);
+  // Target rows finished so far.
+  int done() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // muuta_kuvan_kokoa: resample_box, writing "Viallinen kuvatiedosto" through `log` on failure.
 void muuta_kuvan_kokoa(int new_width, int new_height, Bitmap& bitmap,

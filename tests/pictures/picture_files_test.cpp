@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "picture_test_util.h"
+#include "picture_writers.h"
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
 #include "pictures/logo_page.h"
@@ -183,4 +184,37 @@ TEST_F(PictureFilesTest, PreviewOfAStoredName) {
   PreviewPicture untouched;
   EXPECT_EQ(lataakuva(app, "vki999.png", untouched), "");
   EXPECT_TRUE(untouched.bitmap.empty());
+}
+
+TEST_F(PictureFilesTest, ExtremeShapesBecomeListingPictures) {
+  // Very long pictures keep a side of one pixel instead of failing the resize (and, at
+  // 65535 wide, the JPEG encoder with a message about the folder).
+  for (int width : {30000, 65535}) {
+    SCOPED_TRACE(width);
+    Bitmap strip(width, 10);
+    strip.fill(rgb(10, 120, 200));
+    const std::string file = temp.folder() + "strip" + std::to_string(width) + ".bmp";
+    ASSERT_TRUE(write_file_atomic(file, bmp_file_bytes(strip)));
+    const std::string name = raahauskuva(app, file, logo);
+    ASSERT_NE(name, "");
+    Bitmap b;
+    ASSERT_TRUE(load_picture_file(name, b));
+    EXPECT_EQ(b.width, 1200);
+    EXPECT_EQ(b.height, 1);
+  }
+  EXPECT_TRUE(t.dialogs.shown.empty());
+}
+
+TEST_F(PictureFilesTest, TooLargePictureSaysItsSize) {
+  // A BMP is decoded whole, so its pixel count is capped; the message names the size
+  // instead of calling the file the wrong type.
+  std::string bytes = bmp_file_bytes(Bitmap(1, 1));
+  std::memcpy(&bytes[18], "\x20\x4e\0\0\x70\x17\0\0", 8);  // 20000 x 6000
+  const std::string file = temp.folder() + "huge.bmp";
+  ASSERT_TRUE(write_file_atomic(file, bytes));
+  Edit w, h;
+  EXPECT_EQ(pienennakuva2(app, file, 0, w, h, logo), "");
+  EXPECT_EQ(raahauskuva(app, file, logo), "");
+  EXPECT_EQ(t.dialogs.shown,
+            std::vector<std::string>(2, "Kuva on liian suuri (120 megapikseli\xe4)."));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pictures/resample_stream.h"
+
 namespace {
 
 Bitmap grey_row(const std::vector<int>& values) {
@@ -89,6 +91,16 @@ TEST(FitRules, RuleA) {
         << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x"
         << c.box.height;
   }
+}
+
+TEST(FitRules, ExtremeShapesKeepASideOfOne) {
+  EXPECT_EQ(fit_within({30000, 10}, {1200, 900}), (PictureSize{1200, 1}));
+  EXPECT_EQ(fit_within({10, 30000}, {1200, 900}), (PictureSize{1, 900}));
+  EXPECT_EQ(fit_clamped({30000, 10}), (PictureSize{1200, 1}));
+  EXPECT_EQ(fit_clamped({65535, 10}), (PictureSize{1200, 1}));
+  EXPECT_EQ(fit_clamped({10, 30000}), (PictureSize{1, 900}));
+  EXPECT_EQ(fit_preview({65535, 10}), (PictureSize{400, 1}));
+  EXPECT_EQ(fit_preview({10, 65535}), (PictureSize{1, 300}));
 }
 
 TEST(FitRules, RuleB) {
@@ -232,4 +244,73 @@ TEST(BoxFilter, MatchesThePlainFilterByteForByte) {
     ASSERT_TRUE(b.pixels == expected.pixels)
         << c.w << "x" << c.h << " -> " << c.to_w << "x" << c.to_h << " kind " << kind;
   }
+}
+
+namespace {
+
+// Serves a bitmap's rows as a streaming decoder does, in the chunks the queue asks for.
+class StreamedBitmap : public RowDecoder {
+ public:
+  explicit StreamedBitmap(const Bitmap& b) : b_(b) {
+    width_ = b.width;
+    height_ = b.height;
+  }
+  bool read_rows(std::uint8_t* out, int count) override {
+    if (next_ + count > height_) return false;
+    std::copy(b_.row(next_), b_.row(next_) + std::size_t{3} * width_ * count, out);
+    next_ += count;
+    return true;
+  }
+
+ private:
+  const Bitmap& b_;
+  int next_ = 0;
+};
+
+}  // namespace
+
+TEST(BoxFilter, StreamGivesTheWholeFiltersBytes) {
+  // The row-by-row filter behind the decoding thread against resample_box over random
+  // sizes and contents, shrinking and enlarging along either side.
+  std::mt19937 random(22);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 1000; ++i) {
+    const int w = any(1, i % 10 == 0 ? 900 : 160), h = any(1, i % 10 == 0 ? 60 : 120);
+    const int to_w = i % 4 == 0 ? any(1, 2 * w) : any(1, w);
+    const int to_h = i % 5 == 0 ? any(1, 2 * h) : any(1, h);
+    Bitmap src(w, h);
+    const int kind = i % 3;
+    for (std::uint8_t& p : src.pixels)
+      p = static_cast<std::uint8_t>(kind == 0   ? any(0, 255)
+                                    : kind == 1 ? 255 - any(0, 1)
+                                                : any(0, 1) * 255);
+    Bitmap expected = src;
+    ASSERT_TRUE(resample_box(expected, to_w, to_h));
+    StreamedBitmap rows(src);
+    const auto fit = [&](PictureSize) { return PictureSize{to_w, to_h}; };
+    const PreparedPicture p = prepare_rows(rows, fit, 1);
+    ASSERT_EQ(p.status, DecodeStatus::ok);
+    ASSERT_TRUE(p.bitmap.pixels == expected.pixels)
+        << w << "x" << h << " -> " << to_w << "x" << to_h << " kind " << kind;
+  }
+}
+
+TEST(BoxFilter, StreamStopsAtDamagedRows) {
+  // A decoder that fails half way gives no picture, and its thread is joined.
+  class Failing : public RowDecoder {
+   public:
+    Failing() {
+      width_ = 300;
+      height_ = 2000;
+    }
+    bool read_rows(std::uint8_t* out, int count) override {
+      std::fill(out, out + std::size_t{900} * count, 7);
+      return (next_ += count) < 1000;
+    }
+    int next_ = 0;
+  } rows;
+  const auto fit = [](PictureSize) { return PictureSize{100, 50}; };
+  const PreparedPicture p = prepare_rows(rows, fit, 1);
+  EXPECT_EQ(p.status, DecodeStatus::unreadable);
+  EXPECT_TRUE(p.bitmap.empty());
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/settings_file.h"
 #include "app/settings_store.h"
@@ -15,6 +16,7 @@
 #include "pictures/jpeg_write.h"
 #include "pictures/logo_page.h"
 #include "pictures/resample.h"
+#include "pictures/resample_stream.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -54,7 +56,7 @@ class Stopwatch {
   void lap(const char* step) {
     const auto now = std::chrono::steady_clock::now();
     if (on_)
-      std::fprintf(stderr, "%-8s %8.2f ms\n", step,
+      std::fprintf(stderr, "%-14s %8.2f ms\n", step,
                    std::chrono::duration<double, std::milli>(now - last_).count());
     last_ = now;
   }
@@ -101,23 +103,23 @@ int main(int argc, char** argv) {
   }
 
   Stopwatch watch(times);
-  Bitmap picture;
-  if (!openpicture(in, picture)) {
-    say(rule == 'A' ? "Kuva tiedosto on v\xe4\xe4r\xe4n tyyppinen!" : "Kuva virhe!");
+  // Decoding and resizing run as one stream, the decoder on a second thread.
+  PreparedPicture prepared = prepare_picture(in, [&](PictureSize size) {
+    return rule == 'A' ? fit_within(size, box) : fit_clamped(size);
+  });
+  if (prepared.status != DecodeStatus::ok) {
+    say(prepared.status == DecodeStatus::too_large ? too_large_message(prepared.source)
+        : rule == 'A'                              ? "Kuva tiedosto on v\xe4\xe4r\xe4n tyyppinen!"
+                                                   : "Kuva virhe!");
     return 1;
   }
-  watch.lap("decode");
-  const PictureSize size{picture.width, picture.height};
-  const PictureSize target = rule == 'A' ? fit_within(size, box) : fit_clamped(size);
-  // Rule B resamples also when the size stays; rule A only when it changes.
-  if (rule == 'B' || !(target == size))
-    muuta_kuvan_kokoa(target.width, target.height, picture, say);
-  watch.lap("resize");
+  Bitmap picture = std::move(prepared.bitmap);
+  watch.lap("decode+resize");
   if (logo.lisaalogo.checked) logo.blend(picture);
   watch.lap("logo");
   std::string jpeg;
   if (!encode_jpeg(picture, jpeg_quality, jpeg)) {
-    say("JPEG-koodaus ei onnistunut");
+    say(too_large_message({picture.width, picture.height}));
     return 1;
   }
   watch.lap("encode");
