@@ -16,6 +16,7 @@
 #include "queue/tform1.h"
 #include "ui/form_view.h"
 #include "ui/qt_services.h"
+#include "ui/startup_report.h"
 #include "ui/view_hub.h"
 #include "util/files.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Vorkalo");
-  QApplication::setDesktopFileName("Vorkalo");
+  QApplication::setDesktopFileName("fi.vorkalo.Vorkalo");
   QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
   // Numbers are converted with "." whatever the desktop's locale says.
   std::setlocale(LC_NUMERIC, "C");
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   ViewHub hub(app);
   hub.create_views();
   dialogs.owner = [&hub] { return static_cast<QWidget*>(hub.view(0)); };
+  install_startup_report(hub.view(0));
   pump.refresh = [&hub] { hub.refresh_all(); };
   QObject::connect(&hub, &ViewHub::main_window_closed, &qt, &QApplication::quit);
 
