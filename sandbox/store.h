@@ -151,4 +151,7 @@ std::optional<Time> parse_api_time(const std::string& text);
 // sold listings and their buyers. Clears the store first.
 void seed_demo(Store& store);
 
+// A small JPEG that decodes (64 x 48), in one of three colours by variant.
+std::string sample_jpeg(int variant);
+
 }  // namespace tuvora_sandbox

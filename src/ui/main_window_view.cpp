@@ -39,6 +39,7 @@ MainWindowView::MainWindowView(TForm1& model, ViewHub& hub) : FormView(model, hu
   layout->addWidget(grid_, 1);
   layout->addWidget(build_bottom_panel());
   setCentralWidget(central);
+  progress_ = build_progress_panel(m, hub, binder, this);
   resize(1000, 640);
 }
 
@@ -309,6 +310,7 @@ void MainWindowView::build_popup() {
 
 void MainWindowView::refresh() {
   FormView::refresh();
+  place_progress_panel(progress_, this);
   grid_->refresh();
   if (m.popup_requested) {
     m.popup_requested = false;

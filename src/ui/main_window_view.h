@@ -3,6 +3,7 @@
 #include "queue/tform1.h"
 #include "ui/form_view.h"
 #include "ui/grid_view.h"
+#include "ui/main_window_progress.h"
 
 class MainWindowView : public FormView {
   Q_OBJECT
@@ -21,4 +22,5 @@ class MainWindowView : public FormView {
   TForm1& m;
   GridView* grid_ = nullptr;
   QMenu* popup_ = nullptr;
+  QFrame* progress_ = nullptr;
 };
