@@ -1,4 +1,5 @@
 # Writes a C++ source that holds every file of FILES as a byte array, looked up by file name.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "#include \"util/embedded.h\"\n#include <cstring>\nnamespace {\n")
 set(table "")
 set(i 0)

@@ -107,6 +107,7 @@ class Server {
   void api_routes();
   void www_routes();
   void admin_routes();
+  void maker_routes();
   void images_routes();
 
   std::unique_ptr<httplib::Server> http_;

@@ -1,5 +1,6 @@
 #include "queue/desktop_entry.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -34,7 +34,7 @@ void TForm1::tarkistaversioClick() { run_version_check(false); }
 
 void TForm1::version_check_at_signin() {
   App& a = app();
-  update_check_day = std::to_string(day_of_month(a.program_clock.GetDT()));
+  update_check_day = std::to_string(day_of(a.program_clock.GetDT()));
   if (update_check_day == a.settings.main.paivita_day) return;
   // The settings file keeps the day of this run's check.
   a.settings.main.paivita_day = update_check_day;
@@ -102,9 +102,19 @@ bool TForm1::download_update(const std::string& base) {
   }
   const std::string query = "?nocache=" + nocache(a.random());
   const std::string fresh = exe + ".new";
-  UpdateDownload d = fetch_update_file(base + update_artifact + query, fresh, update_min_size);
+  DownloadOptions o;
+  o.stream = true;
+  o.max_bytes = std::size_t(1) << 30;
+  o.timeout_ms = 24 * 3600 * 1000;  // a slow line may take long; "Peruuta" ends it
+  o.https_redirects_only = lower_cp1252(base).rfind("https://", 0) == 0;
+  o.progress = [this](std::size_t received) {
+    Label2.caption = "P\xe4ivitet\xe4\xe4n.. " + std::to_string(received / 1024) + " kt";
+  };
+  DownloadInfo d;
+  std::string error;
+  const bool got = download_to_file(a, base + update_artifact + query, fresh, o, error, &d);
   if (d.stopped) return false;
-  if (d.status != 200 || d.bytes < update_min_size) {
+  if (!got || d.bytes < update_min_size) {
     delete_file(fresh);
     if (d.status != 200)
       a.virhelogi(update_failed + std::string("Tiedoston lataaminen ei onnistunut. koodi:") +
@@ -116,15 +126,24 @@ bool TForm1::download_update(const std::string& base) {
     return false;
   }
   // Only signed code replaces the program.
+  const std::string signature_file = fresh + update_signature_suffix;
+  DownloadOptions so;
+  so.max_bytes = 1024;
+  so.timeout_ms = 30000;
+  so.https_redirects_only = o.https_redirects_only;
+  DownloadInfo sd;
+  const bool got_signature = download_to_file(
+      a, base + update_artifact + update_signature_suffix + query, signature_file, so, error, &sd);
   std::string signature, content;
-  UpdateDownload s = fetch_update_text(
-      base + update_artifact + update_signature_suffix + query, signature, 1024);
-  if (s.stopped) {
+  const bool verified = got_signature && read_file(signature_file, signature) &&
+                        read_file(fresh, content) &&
+                        verify_update_signature(content, signature, update_key);
+  delete_file(signature_file);
+  if (sd.stopped) {
     delete_file(fresh);
     return false;
   }
-  if (s.status != 200 || !read_file(fresh, content) ||
-      !verify_update_signature(content, signature, update_key)) {
+  if (!verified) {
     delete_file(fresh);
     a.virhelogi(update_failed + std::string("Allekirjoitus puuttuu tai ei t\xe4sm\xe4\xe4."));
     a.dialogs().show_message(std::string(update_failed) + "\r\n\r\n" +

@@ -23,4 +23,5 @@ class MainWindowView : public FormView {
   GridView* grid_ = nullptr;
   QMenu* popup_ = nullptr;
   QFrame* progress_ = nullptr;
+  QFrame* busy_ = nullptr;
 };
