@@ -246,6 +246,7 @@ void Server::routes() {
   images_routes();
   www_routes();
   admin_routes();
+  maker_routes();
   // Pictures of the marketplace's picture host.
   http_->Get(std::string(tuvorakuva_path) + R"(kuvat/(\d+)_orig\.jpg)",
              [this](const Request& req, Response& res) {

@@ -116,6 +116,7 @@ class Server {
   void api_routes();
   void www_routes();
   void admin_routes();
+  void maker_routes();
   void images_routes();
   void items_routes();
 

@@ -17,6 +17,7 @@
 #include "ui/form_view.h"
 #include "ui/qt_browser.h"
 #include "ui/qt_services.h"
+#include "ui/startup_report.h"
 #include "ui/view_hub.h"
 #include "util/files.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Vorkalo");
-  QApplication::setDesktopFileName("Vorkalo");
+  QApplication::setDesktopFileName("fi.vorkalo.Vorkalo");
   QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
   // Numbers are converted with "." whatever the desktop's locale says.
   std::setlocale(LC_NUMERIC, "C");
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   ViewHub hub(app);
   hub.create_views();
   dialogs.owner = [&hub] { return static_cast<QWidget*>(hub.view(0)); };
+  install_startup_report(hub.view(0));
   pump.refresh = [&hub] { hub.refresh_all(); };
   QObject::connect(&hub, &ViewHub::main_window_closed, &qt, &QApplication::quit);
 

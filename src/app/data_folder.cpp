@@ -71,6 +71,8 @@ bool is_below_desktop(const std::string& data_folder, const std::string& desktop
   return d.size() > 5 && lower_cp1252(data_folder).find(d) != std::string::npos;
 }
 
+bool is_system_program_folder(const std::string& folder) { return folder.rfind("/usr/", 0) == 0; }
+
 bool create_folders(const std::string& path) {
   if (path.empty()) return false;
   if (folder_exists(path)) return true;

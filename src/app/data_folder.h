@@ -19,6 +19,8 @@ std::string executable_folder(const std::string& executable);
 // The desktop test: true when the desktop path (lower case) is longer than 5 characters
 // and occurs in the lower-cased data folder.
 bool is_below_desktop(const std::string& data_folder, const std::string& desktop);
+// True for a folder of installed system programs (/usr/…), where user data never goes.
+bool is_system_program_folder(const std::string& folder);
 // local_appdata + "/Vorkalo/" when that folder exists or can be made, else temp + "/".
 std::string appdata_data_folder(const FolderEnvironment& env);
 // Creates a folder with its missing parents; true when it exists afterwards.

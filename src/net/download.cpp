@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -15,18 +16,29 @@
 namespace {
 struct Sink {
   std::string bytes;
+  std::FILE* file = nullptr;  // streaming: bytes go here instead
+  std::size_t received = 0;
   std::size_t limit = 0;
   bool too_large = false;
+  bool write_failed = false;
 };
 
 size_t write_capped(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (sink->bytes.size() + n > sink->limit) {
+  if (sink->received + n > sink->limit) {
     sink->too_large = true;
     return 0;  // ends the transfer
   }
-  sink->bytes.append(data, n);
+  if (sink->file) {
+    if (std::fwrite(data, 1, n, sink->file) != n) {
+      sink->write_failed = true;
+      return 0;
+    }
+  } else {
+    sink->bytes.append(data, n);
+  }
+  sink->received += n;
   return n;
 }
 
@@ -44,8 +56,11 @@ bool http_address(const std::string& address) {
 }
 
 bool download_to_file(App& app, const std::string& address, const std::string& file,
-                      const DownloadOptions& options, std::string& error) {
+                      const DownloadOptions& options, std::string& error, DownloadInfo* info) {
   error.clear();
+  DownloadInfo local;
+  DownloadInfo& out = info ? *info : local;
+  out = DownloadInfo();
   if (!http_address(address)) {
     error = "Osoite ei ole http- tai https-osoite";
     return false;
@@ -63,9 +78,24 @@ bool download_to_file(App& app, const std::string& address, const std::string& f
   const std::string url = cp1252_to_utf8(address);
   Sink sink;
   sink.limit = options.max_bytes;
+  // A streamed download is written under a temporary name beside the target.
+  const std::string part = file + ".part";
+  if (options.stream) {
+    sink.file = std::fopen(cp1252_to_utf8(part).c_str(), "wb");
+    if (!sink.file) {
+      error = "Tiedostoa ei voitu kirjoittaa";
+      return false;
+    }
+  }
+  auto drop_part = [&] {
+    if (sink.file) std::fclose(sink.file);
+    sink.file = nullptr;
+    if (options.stream) delete_file(part);
+  };
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                   options.https_redirects_only ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -80,6 +110,7 @@ bool download_to_file(App& app, const std::string& address, const std::string& f
   const auto deadline = clock::now() + std::chrono::milliseconds(std::max(options.timeout_ms, 0));
   bool complete = false;
   CURLcode result = CURLE_OK;
+  std::size_t reported = 0;
   curl_multi_add_handle(multi.get(), c);
   for (;;) {
     int running = 0;
@@ -90,6 +121,10 @@ bool download_to_file(App& app, const std::string& address, const std::string& f
         complete = true;
         result = msg->data.result;
       }
+    if (options.progress && sink.received != reported) {
+      reported = sink.received;
+      options.progress(reported);
+    }
     if (complete || app.stop_flag || clock::now() >= deadline) break;
     app.pump().run();
     if (app.stop_flag || clock::now() >= deadline) break;
@@ -98,22 +133,44 @@ bool download_to_file(App& app, const std::string& address, const std::string& f
   long status = 0;
   if (complete) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   curl_multi_remove_handle(multi.get(), c);
+  out.status = status;
+  out.bytes = sink.received;
 
   if (!complete) {
+    out.stopped = app.stop_flag;
     error = app.stop_flag ? "Keskeytetty" : "Aikakatkaisu";
+    drop_part();
     return false;
   }
   if (sink.too_large || result == CURLE_FILESIZE_EXCEEDED) {
     error = "Tiedosto on liian suuri";
+    drop_part();
+    return false;
+  }
+  if (sink.write_failed) {
+    error = "Tiedostoa ei voitu kirjoittaa";
+    drop_part();
     return false;
   }
   if (result != CURLE_OK) {
     error = curl_easy_strerror(result);
+    drop_part();
     return false;
   }
   if (status < 200 || status > 299) {
     error = "HTTP " + std::to_string(status);
+    drop_part();
     return false;
+  }
+  if (options.stream) {
+    const bool closed = std::fclose(sink.file) == 0;
+    sink.file = nullptr;
+    if (!closed || !rename_file(part, file)) {
+      delete_file(part);
+      error = "Tiedostoa ei voitu kirjoittaa";
+      return false;
+    }
+    return true;
   }
   if (options.accept && !options.accept(sink.bytes)) {
     error = "Tiedosto ei ole kuva";

@@ -13,12 +13,27 @@ struct DownloadOptions {
   int timeout_ms = 60000;
   // Decides whether the downloaded bytes are kept; none keeps everything.
   std::function<bool(const std::string& bytes)> accept;
+  // Large files go to the temporary file as they arrive instead of into memory; `accept`
+  // is not asked then.
+  bool stream = false;
+  // Called while bytes arrive, with the count so far.
+  std::function<void(std::size_t received)> progress;
+  // Redirects may lead to https addresses only (an https download never steps down anyway).
+  bool https_redirects_only = false;
+};
+
+// What a download came to, for callers that report the status or the size.
+struct DownloadInfo {
+  bool stopped = false;   // stop_flag ended it
+  long status = 0;        // the answer's HTTP status, 0 without an answer
+  std::size_t bytes = 0;  // bytes received
 };
 
 // Downloads the address into the file (written under a temporary name and renamed). False
 // with a reason in `error` (Finnish, for the error log) when nothing was written.
 bool download_to_file(App& app, const std::string& address, const std::string& file,
-                      const DownloadOptions& options, std::string& error);
+                      const DownloadOptions& options, std::string& error,
+                      DownloadInfo* info = nullptr);
 
 // True for an address of the http or https scheme (letter case ignored).
 bool http_address(const std::string& address);

@@ -35,8 +35,9 @@ void TForm1::create() {
     create_folders(a.data_folder.substr(0, a.data_folder.size() - 1));
   } else {
     a.data_folder = executable_folder(a.executable());
-    // 4. the desktop test
-    if (is_below_desktop(a.data_folder, env.desktop)) use_appdata_folder();
+    // 4. the desktop test; a package install keeps its data in the user's own folders
+    if (is_below_desktop(a.data_folder, env.desktop) || is_system_program_folder(a.data_folder))
+      use_appdata_folder();
   }
   // 5.
   a.errorlog_file = a.data_folder + "errorlog.txt";

@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "queue/grid_search.h"
 #include "queue/listing_row.h"
+#include "queue/version_check.h"
 #include "util/controls.h"
 #include "util/grid.h"
 
@@ -63,6 +64,16 @@ class TForm1 : public Form {
   Panel XiPanel8;
   Label Label2;
   Button XiButton8;  // "Peruuta"
+
+  // Version check and self-update (tform1_version.cpp).
+  std::string update_check_day;  // day of this run's automatic check, "" before it
+  Ed25519PublicKey update_key = maker_update_key;
+  void show_busy(const std::string& text);
+  void XiButton8Click();
+  void tarkistaversioClick();
+  void run_version_check(bool automatic);
+  bool download_update(const std::string& base);
+  void LuopikakuvakeClick();
 
   // Main menu.
   MenuItem Tiedosto1, Avaalista1, allennalista1, Lopeta1;

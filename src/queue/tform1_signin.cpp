@@ -23,8 +23,6 @@ std::string TForm1::tunnuksestaid(const std::string& user_name_encoded) {
   return ::tunnuksestaid(app(), user_name_encoded);
 }
 
-void TForm1::version_check_at_signin() {}
-
 bool TForm1::apilogin() {
   App& a = app();
   TForm7& settings = a.form7();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/main_window_busy.h"
 #include "ui/main_window_progress.h"
 #include "ui/main_window_starttime.h"
 #include "ui/qt_text.h"
@@ -41,6 +42,7 @@ MainWindowView::MainWindowView(TForm1& model, ViewHub& hub) : FormView(model, hu
   layout->addWidget(build_bottom_panel());
   progress_ = new ProgressPanel(m, hub, binder, central);
   setCentralWidget(central);
+  busy_ = build_busy_panel(m, hub, binder, this);
   resize(1000, 640);
 }
 
@@ -93,8 +95,8 @@ void MainWindowView::build_menus() {
   for (MenuItem* i : {&m.Postinhinnat, &m.Postinseuranta, &m.Matkahuolto})
     on_trigger(add_item(links, binder, *i), [this, i] { m.linkClick(*i); });
   help->addSeparator();
-  add_item(help, binder, m.tarkistaversio);
-  add_item(help, binder, m.Luopikakuvake);
+  on_trigger(add_item(help, binder, m.tarkistaversio), [this] { m.tarkistaversioClick(); });
+  on_trigger(add_item(help, binder, m.Luopikakuvake), [this] { m.LuopikakuvakeClick(); });
   on_trigger(add_item(help, binder, m.naytalogi), [this] { m.naytalogiClick(); });
   on_trigger(add_item(help, binder, m.Versio1), [this] { m.Versio1Click(); });
 }
@@ -311,6 +313,7 @@ void MainWindowView::build_popup() {
 
 void MainWindowView::refresh() {
   FormView::refresh();
+  place_busy_panel(busy_, this);
   grid_->refresh();
   progress_->place();
   if (m.popup_requested) {

@@ -24,4 +24,5 @@ class MainWindowView : public FormView {
   GridView* grid_ = nullptr;
   QMenu* popup_ = nullptr;
   ProgressPanel* progress_ = nullptr;
+  QFrame* busy_ = nullptr;
 };

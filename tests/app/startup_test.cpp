@@ -75,6 +75,10 @@ TEST(DataFolder, ChosenBesideExecutableOrInApplicationData) {
       {home + "/Desktop/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},
       // The desktop test ignores letter case.
       {home + "/DESKTOP/Vorkalo/vorkalo", home + "/.local/share/Vorkalo/"},
+      // An installed program never keeps user data among the system's programs, not even
+      // when run by root, who could write there.
+      {"/usr/bin/vorkalo", home + "/.local/share/Vorkalo/"},
+      {"/usr/local/bin/vorkalo", home + "/.local/share/Vorkalo/"},
   };
   for (const auto& c : cases) {
     StartedApp s(c.executable);

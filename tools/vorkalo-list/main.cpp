@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
   // Arguments arrive in the locale's encoding (UTF-8); the core works in Windows-1252.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(utf8_to_cp1252(argv[i]));
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(cp1252_to_utf8(usage).c_str(), stdout);
+    return 0;
+  }
   std::string postal_code;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--postal-code") continue;

@@ -22,11 +22,12 @@
 
 namespace {
 
+const char* const usage_text =
+    "usage: vorkalo-picture IN OUT [--rule A|B] [--box WxH] [--settings Vorkalo.dat] "
+    "[--times]\n";
+
 int usage() {
-  std::fputs(
-      "usage: vorkalo-picture IN OUT [--rule A|B] [--box WxH] [--settings Vorkalo.dat] "
-      "[--times]\n",
-      stderr);
+  std::fputs(usage_text, stderr);
   return 2;
 }
 
@@ -69,6 +70,10 @@ class Stopwatch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
   if (argc < 3) return usage();
   const std::string in = utf8_to_cp1252(argv[1]);
   const std::string out = utf8_to_cp1252(argv[2]);
