@@ -11,6 +11,7 @@
 
 ProgressPanel::ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* parent)
     : QFrame(parent) {
+  setObjectName("progress");
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Raised);
   setAutoFillBackground(true);

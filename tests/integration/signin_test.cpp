@@ -13,6 +13,11 @@ using tuvora_sandbox::Fault;
 
 class SignIn : public SandboxTest {
  protected:
+  // The daily version check at sign-in has tests of its own; here it stays out of the way.
+  void SetUp() override {
+    SandboxTest::SetUp();
+    f7().updates.checked = false;
+  }
   TForm1& f1() { return app().form1(); }
   TForm7& f7() { return app().form7(); }
   void credentials(const std::string& user, const std::string& password) {
