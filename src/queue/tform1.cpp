@@ -4,6 +4,15 @@
 #include "app/data_folder.h"
 #include "app/settings_file.h"
 #include "app/tform7.h"
+#include "editor/tform2.h"
+#include "editor/tform3.h"
+#include "html/tform11.h"
+#include "html/tform6.h"
+#include "listings/tform5.h"
+#include "listings/tform9.h"
+#include "pictures/tform4.h"
+#include "sales/tform10.h"
+#include "sales/tform8.h"
 #include "queue/list_files.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -269,7 +278,21 @@ void TForm1::asetuksetClick(int page) {
   app().form7().show_page(page);
 }
 
+// The windows that may hold the main window disabled while they are open.
+static void bring_children_to_front(App& a) {
+  Form* children[] = {&a.form2(), &a.form3(), &a.form4(), &a.form5(), &a.form6(),
+                      &a.form7(), &a.form8(), &a.form9(), &a.form10(), &a.form11()};
+  for (Form* f : children)
+    if (f->visible) f->BringToFront();
+}
+
 bool TForm1::FormCloseQuery() {
+  // A child window's work comes first: the window manager's close box still reaches a
+  // disabled main window, and closing here would drop whatever the child holds.
+  if (!enabled) {
+    bring_children_to_front(app());
+    return false;
+  }
   if (list_modified && !sg.cell(col::Title, 1).empty()) {
     DialogResult r = app().dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
                                              DialogButtons::YesNoCancel);

@@ -131,6 +131,9 @@ void TForm1::sgMouseDown(int c, int r, MouseButton button, bool shift) {
   if (button == MouseButton::Right) {
     PopupMenu1Popup();
     popup_requested = true;
+    // The pop-up takes the mouse: its release never comes back to the grid, and a button
+    // still counted as held would let the arrow keys mark rows.
+    mouse_down = MouseButton::None;
   }
 }
 
@@ -143,6 +146,12 @@ bool TForm1::sgDblClick(int c, int r) {
 }
 
 void TForm1::sgStartEdit(int c, int r) { edit_memory.start_edit(sg, c, r); }
+
+void TForm1::sgSetEditText(int c, int r, const std::string& text) {
+  if (sg.cell(c, r) == text) return;
+  sg.set_cell(c, r, text);
+  list_modified = true;
+}
 
 void TForm1::sgRowMoved(int from, int to) {
   if (from < 1 || to < 1 || from == to) return;
