@@ -135,7 +135,8 @@ bool TForm1::tyhjenna_lista() {
     DialogResult r = a.dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
                                          DialogButtons::YesNoCancel);
     if (r == DialogResult::Cancel) return false;
-    if (r == DialogResult::Yes) tallenna_lista();  // its own cancel does not stop the clearing
+    // The queue goes only once it is safely written: a cancelled or failed save keeps it.
+    if (r == DialogResult::Yes && !tallenna_lista()) return false;
   }
   for (int r = 1; r < sg.row_count(); ++r)
     for (int c = 0; c < sg.col_count(); ++c) sg.set_cell(c, r, std::string());

@@ -423,19 +423,46 @@ TEST_F(ListButtons, SaveRefusals) {
   EXPECT_NE(t.dialogs.last().find("eiole/lista.vki"), std::string::npos);
 }
 
-TEST_F(ListButtons, ClearAsksAndYesSavesEvenWhenTheSaveIsCancelled) {
-  fill_queue();
-  f.list_file_name = "x.vki";
-  f.jarjestys.item_index = 3;
-  t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes, but the dialog is cancelled
-  EXPECT_TRUE(f.tyhjenna_lista());
-  EXPECT_EQ(t.dialogs.file_requests.size(), 1u);
-  EXPECT_EQ(f.sg.row_count(), 2);
-  EXPECT_EQ(f.sg.cell(col::Title, 1), "");
-  EXPECT_EQ(f.sg.cell(col::Title, 0), "Kohteen nimi");
-  EXPECT_EQ(f.list_file_name, "");
-  EXPECT_FALSE(f.list_modified);
-  EXPECT_EQ(f.jarjestys.item_index, 0);
+// "Yes, save" clears the queue only after the file was written; a cancelled save dialog or
+// a write that fails keeps the queue as it was, for clearing and for opening another list.
+TEST_F(ListButtons, ClearAndOpenKeepTheQueueUnlessTheSaveHappened) {
+  for (const bool via_open : {false, true}) {
+    SCOPED_TRACE(via_open ? "Avaa lista" : "Tyhjenn\xe4 lista");
+    // The open dialog comes before the save dialog the question leads to.
+    auto run = [&](const std::string& save_as = {}) {
+      if (via_open) choose(fixture("queue.vki"));
+      if (!save_as.empty()) choose(save_as);
+      return via_open ? f.avaa_lista() : f.tyhjenna_lista();
+    };
+    fill_queue();
+    f.list_file_name = "x.vki";
+    f.jarjestys.item_index = 3;
+    t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes, but the dialog is cancelled
+    EXPECT_FALSE(run());
+    EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+    EXPECT_TRUE(f.list_modified);
+
+    t.dialogs.answers.push_back(DialogResult::Yes);  // yes, into a folder that does not exist
+    EXPECT_FALSE(run(t.app->data_folder + "eiole/lista.vki"));
+    EXPECT_NE(t.dialogs.last().find("ei voi luoda."), std::string::npos);
+    EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+    EXPECT_EQ(f.list_file_name, "x.vki");
+    EXPECT_TRUE(f.list_modified);
+
+    t.dialogs.answers.push_back(DialogResult::Yes);
+    EXPECT_TRUE(run(lists + "talteen.vki"));
+    EXPECT_TRUE(file_exists(lists + "talteen.vki"));
+    EXPECT_NE(f.sg.cell(col::Title, 1), "Lamppu");
+    EXPECT_FALSE(f.list_modified);
+    if (!via_open) {
+      EXPECT_EQ(f.sg.row_count(), 2);
+      EXPECT_EQ(f.sg.cell(col::Title, 1), "");
+      EXPECT_EQ(f.sg.cell(col::Title, 0), "Kohteen nimi");
+      EXPECT_EQ(f.list_file_name, "");
+      EXPECT_EQ(f.jarjestys.item_index, 0);
+    }
+    delete_file(lists + "talteen.vki");
+  }
 }
 
 TEST_F(ListButtons, CloseWithUnsavedQueueStaysOpenWhenTheSaveDidNotHappen) {
