@@ -47,8 +47,6 @@ void TForm1::create() {
     // 4. the desktop test
     if (is_below_desktop(a.data_folder, env.desktop)) use_appdata_folder();
   }
-  // 5.
-  a.errorlog_file = a.data_folder + "errorlog.txt";
   // 7. clock and caption
   a.program_clock.SetDT(a.clock().now());
   clock_note = " (J\xe4rjestelm\xe4n aikaa)";
@@ -63,6 +61,9 @@ void TForm1::create() {
   // 9.
   for (const char* name : {"ilmoituspohjat", "kohdelistat", "ilmoitustenkuvat", "cache"})
     ensure_folder(name);
+  // 5. The log goes where the data went: a folder that could not be written has just been
+  // left, and a log fixed there would never be saved.
+  a.errorlog_file = a.data_folder + "errorlog.txt";
   // 10.
   if (file_exists(a.data_folder + "Vorkalo.dat")) {
     lue_asetukset(a, a.data_folder + "Vorkalo.dat");
