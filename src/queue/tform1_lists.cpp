@@ -82,7 +82,7 @@ bool TForm1::open_list_file(const std::string& file_name) {
     if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?", value))
       return std::string();
     return value;
-  });
+  }, file_name);
   list_modified = false;
   jarjestys.item_index = 0;
   return true;
