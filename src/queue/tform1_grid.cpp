@@ -250,8 +250,7 @@ void TForm1::Poistavalitut() {
   if (app().dialogs().message(replace_s("Poistetaan listasta %s kohdetta?", std::to_string(n)),
                               DialogButtons::YesNo) != DialogResult::Yes)
     return;
-  for (int r = sg.row_count() - 1; r >= 1; --r)
-    if (sg.cell(col::Valitse, r) == "x") DeleteRow(sg, r);
+  DeleteMarkedRows(sg, col::Valitse);
   if (sg.current_row >= sg.row_count()) sg.current_row = sg.row_count() - 1;
 }
 
