@@ -16,6 +16,7 @@
 #include "queue/tform1.h"
 #include "ui/form_view.h"
 #include "ui/qt_services.h"
+#include "ui/qt_translations.h"
 #include "ui/view_hub.h"
 #include "util/files.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vorkalo");
   QApplication::setDesktopFileName("Vorkalo");
   QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  install_qt_finnish(qt);
   // Numbers are converted with "." whatever the desktop's locale says.
   std::setlocale(LC_NUMERIC, "C");
 
