@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTest>
@@ -109,7 +111,9 @@ TEST(MainWindowView, TimerTicksWhileAHandlerIsOpen) {
   QObject::connect(&hub.main_timer(), &QTimer::timeout, [&ticks] { ++ticks; });
   hub.handle([&] {
     f.caption = "pys\xe4htynyt";
-    QTest::qWait(100);  // events are pumped as a modal box or a run pumps them
+    QEventLoop modal;  // what a message box runs while it is open
+    QTimer::singleShot(100, &modal, &QEventLoop::quit);
+    modal.exec();
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(f.Timer1.enabled);
     EXPECT_EQ(f.caption.rfind(f.caption_prefix, 0), 0u) << f.caption;
