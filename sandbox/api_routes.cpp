@@ -65,8 +65,8 @@ Json item_summary(const Store& s, const Item& i, const std::string& api, const s
   j["status"] = s.status(i);
   j["quantity"] = i.quantity;
   if (!i.pictures.empty())
-    j["image"] = Json{{"original", pictures + "kuvat/" + std::to_string(i.pictures.front()) +
-                                       "_orig.jpg"}};
+    j["image"] =
+        Json{{"original", pictures + "kuvat/" + std::to_string(i.pictures.front()) + "_orig.jpg"}};
   j["url"] = www + "kohteet/" + page_name(i.title) + "/" + std::to_string(i.id);
   return j;
 }

@@ -39,7 +39,8 @@ inline std::string marketplace_json(const Json& j) {
       continue;
     }
     unsigned cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
+    for (size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
     if (cp <= 0xFF) {
       out.append(raw, i, len);
     } else if (cp <= 0xFFFF) {

@@ -136,7 +136,8 @@ void Server::routes() {
     try {
       std::rethrow_exception(ep);
     } catch (const std::out_of_range&) {
-      if (req.path.rfind(api_path, 0) == 0) return send_errors(res, 404, "not_found", "Ei l\u00f6ydy");
+      if (req.path.rfind(api_path, 0) == 0)
+        return send_errors(res, 404, "not_found", "Ei l\u00f6ydy");
       res.status = 404;
       res.set_content("<html><body><h1>Sivua ei l\u00f6ydy</h1></body></html>",
                       "text/html; charset=utf-8");

@@ -150,8 +150,8 @@ bool same_origin(const std::string& a, const std::string& b) {
 }
 
 HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& stop_flag) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(std::max(rq.timeout_ms, 0));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(rq.timeout_ms, 0));
   if (!ok()) return failure("HTTP-yhteytt\xe4 ei voitu luoda");
   // The pump may run a handler that starts another request; the one handle is in use.
   if (busy_) return failure("Edellinen pyynt\xf6 on viel\xe4 kesken");

@@ -53,9 +53,9 @@ class HttpTransport {
 
  private:
   // One request without following a redirect.
-  HttpAnswer transfer(const HttpRequest& request, const std::string& url,
-                      const std::string& method, bool own_host, Pump& pump,
-                      const bool& stop_flag, std::chrono::steady_clock::time_point deadline);
+  HttpAnswer transfer(const HttpRequest& request, const std::string& url, const std::string& method,
+                      bool own_host, Pump& pump, const bool& stop_flag,
+                      std::chrono::steady_clock::time_point deadline);
   std::string progid_;
   std::string useragent_;
   void* easy_ = nullptr;

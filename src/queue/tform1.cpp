@@ -11,9 +11,9 @@
 #include "listings/tform5.h"
 #include "listings/tform9.h"
 #include "pictures/tform4.h"
+#include "queue/list_files.h"
 #include "sales/tform10.h"
 #include "sales/tform8.h"
-#include "queue/list_files.h"
 #include "util/datetime.h"
 #include "util/files.h"
 
@@ -281,7 +281,7 @@ void TForm1::asetuksetClick(int page) {
 
 // The windows that may hold the main window disabled while they are open.
 static void bring_children_to_front(App& a) {
-  Form* children[] = {&a.form2(), &a.form3(), &a.form4(), &a.form5(), &a.form6(),
+  Form* children[] = {&a.form2(), &a.form3(), &a.form4(), &a.form5(),  &a.form6(),
                       &a.form7(), &a.form8(), &a.form9(), &a.form10(), &a.form11()};
   for (Form* f : children)
     if (f->visible) f->BringToFront();

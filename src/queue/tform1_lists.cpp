@@ -77,12 +77,16 @@ bool TForm1::open_list_file(const std::string& file_name) {
   if (sg.row_count() > 2) sgSelectCell(sg.current_col, 2);
   sgSelectCell(sg.current_col, 1);
 
-  prepare_opened_rows(sg, a.data_folder, book_import, [&a] {
-    std::string value;
-    if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?", value))
-      return std::string();
-    return value;
-  }, file_name);
+  prepare_opened_rows(
+      sg, a.data_folder, book_import,
+      [&a] {
+        std::string value;
+        if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?",
+                               value))
+          return std::string();
+        return value;
+      },
+      file_name);
   list_modified = false;
   jarjestys.item_index = 0;
   return true;

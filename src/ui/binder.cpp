@@ -58,7 +58,9 @@ void Binder::bind(QPlainTextEdit* w, Memo& s) {
   // user had already written.
   auto inserted = std::make_shared<std::pair<int, int>>(0, 0);
   QObject::connect(w->document(), &QTextDocument::contentsChange,
-                   [inserted](int position, int, int added) { *inserted = {position, added}; });
+                   [inserted](int position, int, int added) {
+                     *inserted = {position, added};
+                   });
   QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s, inserted] {
     if (refreshing_) return;
     std::string text = cs(w->toPlainText().replace('\n', "\r\n"));

@@ -1,12 +1,11 @@
 #include "ui/grid_view.h"
 
-#include <cmath>
-
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <cmath>
 
 #include "ui/qt_text.h"
 
@@ -159,7 +158,8 @@ GridView::GridView(Grid& grid, QWidget* parent)
   connect(horizontalHeader(), &QHeaderView::sectionResized, [this](int c, int, int size) {
     if (syncing_ || size <= 0) return;
     Grid& g = model_->grid();
-    g.set_col_width(c, c == 0 ? size : std::max(1, static_cast<int>(std::lround(size / width_scale_))));
+    g.set_col_width(
+        c, c == 0 ? size : std::max(1, static_cast<int>(std::lround(size / width_scale_))));
     widths_seen_ = g.widths_revision();
   });
   apply_widths();

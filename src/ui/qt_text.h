@@ -9,9 +9,7 @@
 #include "util/text.h"
 
 // Texts shown may hold paths: their characters outside Windows-1252 are shown as they are.
-inline QString qs(const std::string& cp1252) {
-  return QString::fromStdString(path_to_os(cp1252));
-}
+inline QString qs(const std::string& cp1252) { return QString::fromStdString(path_to_os(cp1252)); }
 inline std::string cs(const QString& text) { return utf8_to_cp1252(text.toStdString()); }
 // A path from a dialog: every character kept, so it reaches the file system unchanged.
 inline std::string cs_path(const QString& path) {

@@ -117,8 +117,12 @@ TEST(DataFolder, UnwritableFolderMovesWithTheErrorLog) {
 // Folder names with any characters reach the file system as they are: those outside
 // Windows-1252 and bytes that are not UTF-8 too. The data folder never moves for a name.
 TEST(DataFolder, AnyCharactersInFolderNamesReachTheFileSystem) {
-  const std::string names[] = {"Ty\xc3\xb6kansio", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xe2\x82\xac",
-                               "raw\xff\x81", "\xc2\x81\xc2\x8d" "000041"};
+  const std::string names[] = {"Ty\xc3\xb6kansio",
+                               "\xc5\x81\xc3\xb3"
+                               "d\xc5\xba",
+                               "\xe2\x82\xac", "raw\xff\x81",
+                               "\xc2\x81\xc2\x8d"
+                               "000041"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TempDir root;
@@ -147,7 +151,8 @@ TEST(DataFolder, AnyCharactersInFolderNamesReachTheFileSystem) {
     ::setenv("HOME", (utf8 / "koti").c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
     StartedApp moved(root.path().string() + "/blocker/vorkalo/vorkalo");
-    EXPECT_EQ(path_to_os(moved.app->data_folder), (utf8 / "koti/.local/share/Vorkalo").string() + "/");
+    EXPECT_EQ(path_to_os(moved.app->data_folder),
+              (utf8 / "koti/.local/share/Vorkalo").string() + "/");
     EXPECT_TRUE(fs::is_directory(utf8 / "koti/.local/share/Vorkalo/ilmoitustenkuvat"));
   }
 }

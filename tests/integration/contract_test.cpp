@@ -116,8 +116,9 @@ TEST_F(Contract, RawLettersAndEscapes) {
 
 // Ids beyond any number are not found, like any other unknown id.
 TEST_F(Contract, OverLongIdsAreNotFound) {
-  for (const std::string path : {"items/99999999999999999999999",
-                                 "items/99999999999999999999999/bids", "users/99999999999999999999999"}) {
+  for (const std::string path :
+       {"items/99999999999999999999999", "items/99999999999999999999999/bids",
+        "users/99999999999999999999999"}) {
     HttpRequest r;
     r.url = api() + path;
     r.names = {"X-TuvoraApiToken"};

@@ -352,11 +352,18 @@ TEST_F(Queue, EditingARowAndSavingKeepsItsCells) {
 // gives no runtime text: the editor runs its field checks after filling the fields.
 TEST_F(Queue, EditingARowRunsTheFieldChecks) {
   fill({{"Lamppu", ""}});
-  for (const auto& [c, v] : std::vector<std::pair<int, std::string>>{
-           {col::Tyyli, "2"}, {col::Lahtohinta, "10,5"}, {col::Korotus, "0,5"},
-           {col::OstaHeti, "20"}, {col::OsastonId, "1011"}, {col::Postinumero, "00100"},
-           {col::Aukioloaika, "7"}, {col::Kuvaus, "Ehj\xe4"}, {col::Kunto, "2"},
-           {col::Maksutavat, "1"}, {col::Toimitustavat, "1"}, {col::Kpl, "1"}})
+  for (const auto& [c, v] : std::vector<std::pair<int, std::string>>{{col::Tyyli, "2"},
+                                                                     {col::Lahtohinta, "10,5"},
+                                                                     {col::Korotus, "0,5"},
+                                                                     {col::OstaHeti, "20"},
+                                                                     {col::OsastonId, "1011"},
+                                                                     {col::Postinumero, "00100"},
+                                                                     {col::Aukioloaika, "7"},
+                                                                     {col::Kuvaus, "Ehj\xe4"},
+                                                                     {col::Kunto, "2"},
+                                                                     {col::Maksutavat, "1"},
+                                                                     {col::Toimitustavat, "1"},
+                                                                     {col::Kpl, "1"}})
     sg.set_cell(c, 1, v);
   sg.current_row = 1;
   f.XiButton2Click();

@@ -1,14 +1,13 @@
 // Starts the App with its Qt views offscreen and checks the windows as a user first meets them.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 
 #include "app/app.h"
 #include "editor/tform2.h"
@@ -236,7 +235,9 @@ TEST(MainWindowView, RightButtonOnHeaderAndAfterThePopup) {
   EXPECT_EQ(marks(), "x|x|x|x|");
   for (int r = 1; r <= 4; ++r) f.sg.set_cell(col::Valitse, r, "");
 
-  auto center = [&](int c, int r) { return grid->visualRect(grid->model()->index(r - 1, c)).center(); };
+  auto center = [&](int c, int r) {
+    return grid->visualRect(grid->model()->index(r - 1, c)).center();
+  };
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, center(col::Valitse, 1));
   EXPECT_EQ(marks(), "x||||");
   // The pop-up takes the release.
@@ -277,7 +278,7 @@ TEST(Binder, MemoLimitTrimsTheInsertedTextNotTheTail) {
       {"Postitse 5 e. LOPPU", 0, "Nouto ", "NPostitse 5 e. LOPPU"},
       {"Postitse 5 e. LOPPU", 9, "tai nouto ", "Postitse t5 e. LOPPU"},
       {"Postitse\r\n5 e. LOPP", 8, "\n\n", "Postitse\n5 e. LOPP"},  // a line end counts 2
-      {"Posti", 5, " 5 e.\nNouto", "Posti 5 e.\nNouto"},        // fits whole
+      {"Posti", 5, " 5 e.\nNouto", "Posti 5 e.\nNouto"},            // fits whole
   };
   for (const Case& c : cases) {
     Binder binder;

@@ -44,8 +44,7 @@ std::string data_folder_for(const std::string& list_file) {
 
 // Reads a list as "Avaa lista" does: the reader by extension, then the opening steps.
 // Pictures the steps dropped are named on standard error; false then unless keep_going.
-bool open_list(const std::string& in, const std::string& postal_code, bool keep_going,
-               Grid& grid) {
+bool open_list(const std::string& in, const std::string& postal_code, bool keep_going, Grid& grid) {
   if (!file_exists(in)) {
     fail("Tiedostoa ei l\xf6ytynyt!");
     return false;
@@ -58,9 +57,10 @@ bool open_list(const std::string& in, const std::string& postal_code, bool keep_
     return false;
   }
   std::vector<PictureSlots> before;
-  for (int r = 1; r < grid.row_count(); ++r) before.push_back(split_slots(grid.cell(col::Image, r)));
-  prepare_opened_rows(grid, data_folder_for(in), book_import,
-                      [&postal_code] { return postal_code; }, in);
+  for (int r = 1; r < grid.row_count(); ++r)
+    before.push_back(split_slots(grid.cell(col::Image, r)));
+  prepare_opened_rows(
+      grid, data_folder_for(in), book_import, [&postal_code] { return postal_code; }, in);
   bool all_found = true;
   for (int r = 1; r < grid.row_count(); ++r) {
     const PictureSlots after = split_slots(grid.cell(col::Image, r));
