@@ -32,17 +32,42 @@ Json user_document(const Store& s, const User& u, const std::string& api) {
   return j;
 }
 
-Json item_summary(const Store& s, const Item& i, const std::string& api) {
+// The name part of a listing's page address: the title's letters and digits in lower
+// case, anything else as one "-".
+std::string page_name(const std::string& title) {
+  std::string out;
+  for (char ch : title) {
+    const char c = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (keep)
+      out += c;
+    else if (!out.empty() && out.back() != '-')
+      out += '-';
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out.empty() ? "kohde" : out;
+}
+
+// One listing of a sales or purchases list, members as the marketplace orders them: the
+// closing time is followed by more members, the first picture and the page address.
+Json item_summary(const Store& s, const Item& i, const std::string& api, const std::string& www,
+                  const std::string& pictures) {
   Json j;
   j["links"] = Json::array({link("self", api + "items/" + std::to_string(i.id))});
   j["id"] = i.id;
   j["title"] = i.title;
-  j["status"] = s.status(i);
   j["saleMethod"] = i.sale_method;
   j["currentPrice"] = s.current_price(i);
+  j["buyNowPrice"] = i.buy_now_price > 0 ? Json(i.buy_now_price) : Json(nullptr);
   j["bidderCount"] = static_cast<int>(i.bids.size());
   j["listTime"] = api_time(i.list_time);
   j["closingTime"] = api_time(i.closing_time);
+  j["status"] = s.status(i);
+  j["quantity"] = i.quantity;
+  if (!i.pictures.empty())
+    j["image"] =
+        Json{{"original", pictures + "kuvat/" + std::to_string(i.pictures.front()) + "_orig.jpg"}};
+  j["url"] = www + "kohteet/" + page_name(i.title) + "/" + std::to_string(i.id);
   return j;
 }
 
@@ -183,7 +208,8 @@ void Server::api_routes() {
     Json items = Json::array();
     for (size_t k = static_cast<size_t>(page - 1) * limit;
          k < found.size() && k < static_cast<size_t>(page) * limit; ++k)
-      items.push_back(item_summary(store_, *found[k], origin() + api));
+      items.push_back(item_summary(store_, *found[k], origin() + api, origin() + www_path,
+                                   origin() + tuvorakuva_path));
     j["items"] = items;
     j["paging"] = Json{{"page", page}, {"limit", limit}, {"total", static_cast<int>(found.size())}};
     send_json(res, j);

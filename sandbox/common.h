@@ -19,10 +19,44 @@ inline std::string lower(std::string s) {
   return s;
 }
 
-// Realistic API answers: UTF-8 with every non-ASCII character as a \u escape.
+// The marketplace's JSON: letters of the Latin-1 range as raw UTF-8, every character
+// beyond it (the euro sign, other alphabets) as a \u escape, astral ones as surrogate
+// pairs. Outside strings the text is ASCII, so only string contents change.
+inline std::string marketplace_json(const Json& j) {
+  const std::string raw = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(raw.size() + raw.size() / 8);
+  auto escape = [&out](unsigned unit) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xFFFFu);
+    out += buf;
+  };
+  for (size_t i = 0; i < raw.size();) {
+    const auto c = static_cast<unsigned char>(raw[i]);
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    if (len == 1 || i + len > raw.size()) {
+      out += raw[i++];
+      continue;
+    }
+    unsigned cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
+    if (cp <= 0xFF) {
+      out.append(raw, i, len);
+    } else if (cp <= 0xFFFF) {
+      escape(cp);
+    } else {
+      escape(0xD800 + ((cp - 0x10000) >> 10));
+      escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    i += len;
+  }
+  return out;
+}
+
 inline void send_json(httplib::Response& res, const Json& j, int status = 200) {
   res.status = status;
-  res.set_content(j.dump(-1, ' ', true), "application/json; charset=utf-8");
+  res.set_content(marketplace_json(j), "application/json; charset=utf-8");
 }
 
 inline void send_errors(httplib::Response& res, int status, const std::string& code,

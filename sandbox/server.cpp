@@ -6,6 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 #include "common.h"
 #include "drop_connection.h"
@@ -141,6 +142,21 @@ void Server::routes() {
   // Headers and body go out in two writes; without this a reused connection waits for
   // the client's delayed acknowledgement (about 40 ms) before the body.
   http_->set_tcp_nodelay(true);
+  // An id too long for a number names nothing: not found, as the marketplace answers.
+  http_->set_exception_handler([](const Request& req, Response& res, std::exception_ptr ep) {
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::out_of_range&) {
+      if (req.path.rfind(api_path, 0) == 0)
+        return send_errors(res, 404, "not_found", "Ei l\u00f6ydy");
+      res.status = 404;
+      res.set_content("<html><body><h1>Sivua ei l\u00f6ydy</h1></body></html>",
+                      "text/html; charset=utf-8");
+      return;
+    } catch (...) {
+    }
+    res.status = 500;
+  });
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
     current_fault.reset();
     current_entry = 0;

@@ -17,6 +17,7 @@
 #include "ui/form_view.h"
 #include "ui/qt_browser.h"
 #include "ui/qt_services.h"
+#include "ui/qt_translations.h"
 #include "ui/startup_report.h"
 #include "ui/view_hub.h"
 #include "util/files.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vorkalo");
   QApplication::setDesktopFileName("fi.vorkalo.Vorkalo");
   QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  install_qt_finnish(qt);
   // Numbers are converted with "." whatever the desktop's locale says.
   std::setlocale(LC_NUMERIC, "C");
 

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   SettingsStore store;
   read_settings_text(store, text);
-  // After one round (defaults filled in, old passwords no longer written) the file is
-  // stable. Templates longer than 100 lines are outside the format.
+  // After one round (defaults filled in, old password lines written back as read) the
+  // file is stable. Templates longer than 100 lines are outside the format.
   SettingsStore second;
   read_settings_text(second, settings_text(store));
   const std::string written = settings_text(second);

@@ -30,7 +30,7 @@ void App::create_windows() {
   form2_ = std::make_unique<TForm2>(*this);
   // The listing editor makes the one request object. Both values of the WinHttp setting
   // select the same transport; the setting only names the class in log lines.
-  create_xmlhttp(*this, false, form1_->useragent);
+  create_xmlhttp(*this, settings.settings.winhttp, form1_->useragent);
   form3_ = std::make_unique<TForm3>(*this);
   form4_ = std::make_unique<TForm4>(*this);
   form5_ = std::make_unique<TForm5>(*this);

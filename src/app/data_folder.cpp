@@ -9,7 +9,7 @@
 namespace {
 std::string env(const char* name) {
   const char* v = std::getenv(name);
-  return v ? utf8_to_cp1252(v) : std::string();
+  return v ? path_from_os(v) : std::string();
 }
 
 std::string strip_final_slash(std::string s) {

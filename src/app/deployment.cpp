@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "util/text.h"
+
 namespace {
 std::string env_or(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
@@ -19,7 +21,7 @@ Deployment Deployment::from_environment() {
   d.imgur_page_base = env_or("VORKALO_IMGUR_PAGE_BASE", "https://imgur.com/");
   d.imgur_image_base = env_or("VORKALO_IMGUR_IMAGE_BASE", "https://i.imgur.com/");
   d.tuvorakuva_base = env_or("VORKALO_TUVORAKUVA_BASE", "https://kuvat.tuvora.fi/");
-  d.data_dir = env_or("VORKALO_DATA_DIR", "");
+  d.data_dir = path_from_os(env_or("VORKALO_DATA_DIR", ""));
   d.open_route = env_or("VORKALO_OPEN_ROUTE", "api");
   return d;
 }

@@ -50,6 +50,9 @@ bool sync_password(Keyring& keyring, const char* service, bool wanted, const std
   if (wanted && !password.empty() && !account.empty()) {
     if (!saved.legacy && saved.account == account && saved.password == password) return true;
     if (keyring.store(service, account, password) != KeyringResult::Ok) return false;
+    // The password moved to another account: the old account's item is not left behind.
+    if (!saved.legacy && !saved.account.empty() && saved.account != account)
+      keyring.clear(service, saved.account);
     saved = {false, account, password};
     return true;
   }
@@ -278,12 +281,18 @@ std::string settings_text(const SettingsStore& store) {
   line(s.hkts ? "hkts:1" : "hkts:0");
   if (!s.aui) line("aui:0");
   line("hkt:" + s.hktunnus);
-  // "hks:" is no longer written: the picture host's password is in the keyring.
+  // "hks:" is no longer written once the picture host's password is in the keyring; an old
+  // line stays until the keyring has taken it.
+  if (store.saved_host_password.legacy)
+    line("hks:" + StringToHex(Salaa(store.saved_host_password.password)));
   line(store.editor.lp ? "Lataapohja:1" : "Lataapohja:0");
   line("UserType:" + n(s.usertype));
   line("UserId:" + m.userid);
   // The key alone says the password is saved; the password itself is in the keyring.
-  if (m.savepw && !m.password.empty()) line("Password:");
+  if (store.saved_password.legacy)
+    line("Password:" + StringToHex(Salaa(store.saved_password.password)));
+  else if (m.savepw && !m.password.empty())
+    line("Password:");
   if (s.winhttp) line("UseWinhttp:1");
   for (const auto& [key, lines] :
        {std::pair{"myyd1:", &sales.myyd1}, std::pair{"osto1:", &sales.osto1},

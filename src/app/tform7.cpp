@@ -237,7 +237,7 @@ void TForm7::XiButton1Click() { app().avaalinkki(app().data_folder); }
 
 void TForm7::XiButton7Click() {
   namespace fs = std::filesystem;
-  const fs::path folder(cp1252_to_utf8(app().data_folder + "cache"));
+  const fs::path folder(path_to_os(app().data_folder + "cache"));
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = utf8_to_cp1252(it->path().filename().string());

@@ -1,6 +1,8 @@
 #include "editor/tform2.h"
 
+#include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "app/app.h"
 #include "editor/category_list.h"
@@ -33,6 +35,88 @@ bool plain_decimal(const std::string& text, double& value) {
   if (b < e && *b == '+') ++b;
   auto [p, ec] = std::from_chars(b, e, value);
   return b < e && ec == std::errc() && p == e;
+}
+// A non-negative decimal text held exactly: value = digits × 10^exp.
+struct ExactDecimal {
+  std::string digits;  // no leading zeros; empty for zero
+  int exp = 0;
+};
+
+// The same texts plain_decimal takes, held exactly; false for what is no finite decimal
+// (inf, nan, absurd exponents) and for negative values other than zero.
+bool exact_decimal(const std::string& text, ExactDecimal& d) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  bool negative = false;
+  if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+  std::string digits;
+  int exp = 0;
+  bool any = false, dot = false;
+  for (; b < e; ++b) {
+    const char c = text[b];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      if (dot) --exp;
+      any = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) return false;
+  if (b < e && (text[b] == 'e' || text[b] == 'E')) {
+    ++b;
+    bool down = false;
+    if (b < e && (text[b] == '+' || text[b] == '-')) down = text[b++] == '-';
+    long power = 0;
+    bool power_digits = false;
+    for (; b < e && text[b] >= '0' && text[b] <= '9'; ++b) {
+      power = std::min(power * 10 + (text[b] - '0'), 100000L);
+      power_digits = true;
+    }
+    if (!power_digits) return false;
+    exp += static_cast<int>(down ? -power : power);
+  }
+  if (b != e) return false;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (negative && !digits.empty()) return false;
+  if (digits.empty()) exp = 0;
+  if (exp > 400 || exp < -400) return false;
+  d = {digits, exp};
+  return true;
+}
+
+// Whole-number digit texts, compared and added.
+int compare_digits(std::string a, std::string b) {
+  a.erase(0, std::min(a.find_first_not_of('0'), a.size()));
+  b.erase(0, std::min(b.find_first_not_of('0'), b.size()));
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+std::string add_digits(const std::string& a, const std::string& b) {
+  std::string out;
+  int carry = 0;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+    int sum = carry;
+    if (i < a.size()) sum += a[a.size() - 1 - i] - '0';
+    if (i < b.size()) sum += b[b.size() - 1 - i] - '0';
+    out += static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  return {out.rbegin(), out.rend()};
+}
+
+// start + increase > buy-now, exactly as the decimals are written.
+bool sum_exceeds(const ExactDecimal& start, const ExactDecimal& increase,
+                 const ExactDecimal& buy_now) {
+  const int low = std::min({start.exp, increase.exp, buy_now.exp});
+  auto scaled = [low](const ExactDecimal& d) {
+    return d.digits + std::string(static_cast<std::size_t>(d.exp - low), '0');
+  };
+  return compare_digits(add_digits(scaled(start), scaled(increase)), scaled(buy_now)) > 0;
 }
 }  // namespace
 
@@ -302,14 +386,18 @@ bool TForm2::tarkistakentat() {
     if (increase < 0.01) return fail("Minimikorotus?");
     if (start < 0) return fail(price_question);
     if (buy_now_price < 0) return fail("Osta heti?");
-    double s = 0, i = 0, p = 0;
-    for (auto [text, value] : {std::pair{&Startprice.text, &s}, std::pair{&Increase.text, &i},
-                               std::pair{&price.text, &p}})
-      if (!plain_decimal(*text, *value))
-        return fail("'" + *text + "' is not a valid floating point value");
-    // Compared in cents: a buy-now price equal to start + increase is acceptable even
-    // when the sum in binary comes out a hair above it.
-    if (std::llround((s + i) * 100) > std::llround(p * 100))
+    ExactDecimal s, i, p;
+    const std::tuple<const std::string*, ExactDecimal*, const char*> fields[] = {
+        {&Startprice.text, &s, "L\xe4ht\xf6hinta?"},
+        {&Increase.text, &i, "Minimikorotus?"},
+        {&price.text, &p, "Osta heti?"}};
+    for (auto [text, value, question] : fields) {
+      double ignored = 0;
+      if (!plain_decimal(*text, ignored) || !exact_decimal(*text, *value)) return fail(question);
+    }
+    // Compared as the decimals are written: 0.1 + 0.2 is exactly 0.3, and 10 + 1 is more
+    // than 10.996, whatever binary fractions would make of them.
+    if (sum_exceeds(s, i, p))
       return fail("Ostaheti hinta oltava v\xe4hint\xe4\xe4n l\xe4ht\xf6hinta + minimikorotus!");
   }
   if (style == 2 && buy_now_price < 0) return fail("Osta heti?");

@@ -81,7 +81,7 @@ bool download_to_file(App& app, const std::string& address, const std::string& f
   // A streamed download is written under a temporary name beside the target.
   const std::string part = file + ".part";
   if (options.stream) {
-    sink.file = std::fopen(cp1252_to_utf8(part).c_str(), "wb");
+    sink.file = std::fopen(path_to_os(part).c_str(), "wb");
     if (!sink.file) {
       error = "Tiedostoa ei voitu kirjoittaa";
       return false;

@@ -15,8 +15,9 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// A field past the end of the text reads as 0: a date alone is that day's midnight.
 int number_at(const std::string& text, size_t from, size_t length) {
-  if (text.size() < from + length) return -1;
+  if (text.size() < from + length) return 0;
   return kokonaisluvuksi(std::string_view(text).substr(from, length));
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/services.h"
+#include "util/text.h"
 
 namespace {
 void global_init() {
@@ -45,8 +46,10 @@ CURLM* M(void* p) { return static_cast<CURLM*>(p); }
 void common_options(CURL* c, const std::string& useragent) {
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed by send(); the handle itself speaks http and https only.
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, useragent.c_str());
@@ -82,36 +85,156 @@ void HttpTransport::clear_cookies() {
   if (easy_) curl_easy_setopt(E(easy_), CURLOPT_COOKIELIST, "ALL");
 }
 
-HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& stop_flag) {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  const auto deadline = start + std::chrono::milliseconds(std::max(rq.timeout_ms, 0));
+namespace {
+constexpr int kMaxRedirects = 10;
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+struct Origin {
+  bool ok = false;
+  std::string scheme, host, port;
+};
+
+Origin origin_of(const std::string& url) {
+  Origin o;
+  CURLU* u = curl_url();
+  if (!u) return o;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    auto get = [u](CURLUPart part, std::string& out, unsigned flags) {
+      char* p = nullptr;
+      if (curl_url_get(u, part, &p, flags) != CURLUE_OK || !p) return false;
+      out = p;
+      curl_free(p);
+      return true;
+    };
+    o.ok = get(CURLUPART_SCHEME, o.scheme, 0) && get(CURLUPART_HOST, o.host, 0) &&
+           get(CURLUPART_PORT, o.port, CURLU_DEFAULT_PORT);
+    o.scheme = lower_ascii(o.scheme);
+    o.host = lower_ascii(o.host);
+  }
+  curl_url_cleanup(u);
+  return o;
+}
+
+bool web_scheme(const std::string& url) {
+  const std::string scheme = lower_ascii(url.substr(0, url.find(':')));
+  return url.find(':') != std::string::npos && (scheme == "http" || scheme == "https");
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+HttpAnswer failure(const std::string& error) {
   HttpAnswer a;
-  if (!ok()) {
-    a.error = "HTTP-yhteytt\xe4 ei voitu luoda";
-    return a;
+  a.end = HttpAnswer::End::Failed;
+  a.error = error;
+  return a;
+}
+}  // namespace
+
+std::string encode_address(std::string_view address, bool cp1252) {
+  static const char hex[] = "0123456789ABCDEF";
+  const std::string bytes = cp1252 ? cp1252_to_utf8(address) : std::string(address);
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += ch;
+    }
   }
+  return out;
+}
+
+bool redirect_allowed(const std::string& from, const std::string& to) {
+  const Origin a = origin_of(from), b = origin_of(to);
+  if (!b.ok || (b.scheme != "http" && b.scheme != "https")) return false;
+  return !(a.scheme == "https" && b.scheme != "https");
+}
+
+bool same_origin(const std::string& a, const std::string& b) {
+  const Origin x = origin_of(a), y = origin_of(b);
+  return x.ok && y.ok && x.scheme == y.scheme && x.host == y.host && x.port == y.port;
+}
+
+HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& stop_flag) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(rq.timeout_ms, 0));
+  if (!ok()) return failure("HTTP-yhteytt\xe4 ei voitu luoda");
   // The pump may run a handler that starts another request; the one handle is in use.
-  if (busy_) {
-    a.error = "Edellinen pyynt\xf6 on viel\xe4 kesken";
-    return a;
-  }
+  if (busy_) return failure("Edellinen pyynt\xf6 on viel\xe4 kesken");
+  // A line end in a value would start a header of its own.
+  for (const std::string& v : rq.values)
+    if (v.find_first_of("\r\n") != std::string::npos)
+      return failure("Otsikon arvossa on rivinvaihto");
+  std::string url = encode_address(rq.url, true);
+  if (!web_scheme(url)) return failure("Osoite ei ole http- tai https-osoite");
+
+  // Redirects are followed here, not by libcurl, so each hop can be judged: http and https
+  // only, never from https to http, and the caller's headers (the API token among them)
+  // stay with the host they were meant for.
   busy_ = true;
+  std::string method = rq.method;
+  bool own_host = true;
+  HttpAnswer a;
+  for (int hop = 0;; ++hop) {
+    a = transfer(rq, url, method, own_host, pump, stop_flag, deadline);
+    if (a.end != HttpAnswer::End::Complete || !is_redirect(a.status)) break;
+    if (!rq.follow_redirects) break;  // the redirect answer is the answer
+    char* location = nullptr;
+    if (curl_easy_getinfo(E(easy_), CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+      break;  // a redirect without a place to go is the answer itself
+    const std::string next = encode_address(location, false);
+    if (hop + 1 > kMaxRedirects) {
+      a = failure("Liian monta uudelleenohjausta");
+      break;
+    }
+    if (!redirect_allowed(url, next)) {
+      a = failure("Uudelleenohjausta ei seurattu: " + next);
+      break;
+    }
+    if (!same_origin(url, next)) own_host = false;
+    // 303 asks for the result with GET; 301 and 302 turn a POST into a GET as browsers do.
+    if ((a.status == 303 && method != "HEAD") ||
+        ((a.status == 301 || a.status == 302) && method == "POST"))
+      method = "GET";
+    url = next;
+  }
+  busy_ = false;
+  return a;
+}
+
+HttpAnswer HttpTransport::transfer(const HttpRequest& rq, const std::string& url,
+                                   const std::string& method, bool own_host, Pump& pump,
+                                   const bool& stop_flag,
+                                   std::chrono::steady_clock::time_point deadline) {
+  using clock = std::chrono::steady_clock;
+  HttpAnswer a;
   CURL* c = E(easy_);
-  curl_easy_setopt(c, CURLOPT_URL, rq.url.c_str());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, rq.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
 
   BodyCursor body{&rq.body, 0};
   curl_slist* headers = nullptr;
   for (size_t i = 0; i < rq.names.size(); ++i) {
+    // Another host gets only what describes the body, never the caller's credentials.
+    if (!own_host && lower_ascii(rq.names[i]) != "content-type") continue;
     const std::string value = i < rq.values.size() ? rq.values[i] : std::string();
     // "Name;" is libcurl's way to send a header with an empty value.
     std::string line = value.empty() ? rq.names[i] + ";" : rq.names[i] + ": " + value;
     headers = curl_slist_append(headers, line.c_str());
   }
-  if (rq.method == "GET") {
+  if (method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
   } else {
@@ -120,7 +243,7 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, read_body);
     curl_easy_setopt(c, CURLOPT_READDATA, &body);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.method == "POST" ? nullptr : rq.method.c_str());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.c_str());
     // No "100-continue" round trip: the body goes out with the request.
     headers = curl_slist_append(headers, "Expect:");
   }
@@ -168,6 +291,5 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
   curl_multi_remove_handle(M(multi_), c);  // aborts a transfer still under way
   curl_slist_free_all(headers);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-  busy_ = false;
   return a;
 }

@@ -2,8 +2,10 @@
 // The one HTTP request object of the program: a libcurl easy handle driven through a multi
 // handle on the user-interface thread. Cookies live in the handle for the whole run, so
 // the website's signed-in state carries from one request to the next.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Pump;
@@ -52,12 +54,25 @@ class HttpTransport {
   void clear_cookies();
 
  private:
+  // One request without following a redirect.
+  HttpAnswer transfer(const HttpRequest& request, const std::string& url, const std::string& method,
+                      bool own_host, Pump& pump, const bool& stop_flag,
+                      std::chrono::steady_clock::time_point deadline);
   std::string progid_;
   std::string useragent_;
   void* easy_ = nullptr;
   void* multi_ = nullptr;
   bool busy_ = false;
 };
+
+// An address as it goes on the wire: blanks, controls and bytes outside ASCII
+// percent-encoded (a core text's Windows-1252 letters as UTF-8 first when cp1252).
+std::string encode_address(std::string_view address, bool cp1252);
+// Whether a redirect from one address to another may be followed: http or https only, and
+// never from https to http.
+bool redirect_allowed(const std::string& from, const std::string& to);
+// Same scheme, host and port.
+bool same_origin(const std::string& a, const std::string& b);
 
 // The decimal status the platform's request object reports for a transport failure that
 // has no HTTP status (12007 name not resolved, 12029 no connection), 0 for other failures.

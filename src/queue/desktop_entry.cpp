@@ -57,10 +57,10 @@ std::string desktop_exec_quote(const std::string& argument) {
 }
 
 std::string desktop_entry_text(const std::string& executable, const std::string& icon) {
-  const std::string exe = cp1252_to_utf8(executable);
-  std::string folder = cp1252_to_utf8(folder_of(executable));
+  const std::string exe = path_to_os(executable);
+  std::string folder = path_to_os(folder_of(executable));
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::string icon_utf8 = cp1252_to_utf8(icon);
+  const std::string icon_utf8 = path_to_os(icon);
   if (has_line_end(exe) || has_line_end(icon_utf8)) return {};
   std::string t;
   t += "[Desktop Entry]\n";
@@ -83,7 +83,7 @@ bool write_desktop_shortcut(const std::string& folder, const std::string& execut
   if (!folder_exists(folder) && !create_folders(folder)) return false;
   const std::string file = folder + "/Vorkalo.desktop";
   if (!write_file_atomic(file, text)) return false;
-  const std::string file_utf8 = cp1252_to_utf8(file);
+  const std::string file_utf8 = path_to_os(file);
   if (::chmod(file_utf8.c_str(), 0755) != 0) return false;
   mark_trusted(file_utf8);
   return true;

@@ -271,6 +271,7 @@ bool load_cell_list(Grid& grid, std::string_view text, std::string& error) {
   std::map<std::pair<int, int>, std::string> cells;  // (col, row) -> text
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (line.empty()) continue;  // a blank line, e.g. one an editor added at the end
     const auto c1 = line.find(',');
     if (c1 == std::string::npos) return false;
     const auto c2 = line.find(',', c1 + 1);
@@ -347,7 +348,7 @@ bool SaveToCSV(const Grid& grid, const std::string& file_name) {
   return write_file_atomic(file_name, csv_text(grid));
 }
 
-void load_csv(Grid& grid, std::string_view text, bool& book_import) {
+bool load_csv(Grid& grid, std::string_view text, bool& book_import) {
   const std::vector<std::string> lines = split_lines(korjaaaakkoset(text));
   book_import = false;
   bool semicolons = false;
@@ -359,20 +360,28 @@ void load_csv(Grid& grid, std::string_view text, bool& book_import) {
 
   RaggedGrid t;
   std::string buffer;
+  std::size_t quotes = 0;  // in the buffer; each line is counted once as it comes
   for (const std::string& line : lines) {
+    const std::size_t joined = buffer.size();
     buffer += line;  // a line break inside a quoted field is lost
     if (semicolons) {
-      replace_all(buffer, "\";\"", "\",\"");
+      // Only the new line and the two characters before it can hold a new separator.
+      std::size_t pos = joined >= 2 ? joined - 2 : 0;
+      while ((pos = buffer.find("\";\"", pos)) != std::string::npos) {
+        buffer[pos + 1] = ',';
+        pos += 3;
+      }
       if (!buffer.empty() && buffer.back() == ';') buffer.pop_back();
     }
-    std::size_t quotes = 0;
-    for (char ch : buffer)
-      if (ch == '"') ++quotes;
+    quotes += static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
     if (quotes % 2) continue;
     t.rows.push_back(split_fields(buffer));
     t.width = std::max(t.width, t.rows.back().size());
     buffer.clear();
+    quotes = 0;
   }
+  // The file ends inside a quoted field: not a list this program can read.
+  if (!buffer.empty()) return false;
 
   grid.set_row_count(std::max<int>(static_cast<int>(t.rows.size()), 2));
   if (book_import) convert_book_rows(t);
@@ -401,14 +410,14 @@ void load_csv(Grid& grid, std::string_view text, bool& book_import) {
       }
     }
   }
+  return true;
 }
 
 bool csvLoadFromFile(Grid& grid, const std::string& file_name, bool& book_import) {
   std::string text;
   book_import = false;
   if (!read_file(file_name, text)) return false;
-  load_csv(grid, text, book_import);
-  return true;
+  return load_csv(grid, text, book_import);
 }
 
 bool load_list_file(Grid& grid, const std::string& file_name, bool& book_import,
@@ -416,8 +425,13 @@ bool load_list_file(Grid& grid, const std::string& file_name, bool& book_import,
   book_import = false;
   error.clear();
   if (lower_ext(file_name) == ".csv") {
-    if (csvLoadFromFile(grid, file_name, book_import)) return true;
-    error = "Tiedostoa ei voitu lukea!";
+    std::string text;
+    if (!read_file(file_name, text)) {
+      error = "Tiedostoa ei voitu lukea!";
+      return false;
+    }
+    if (load_csv(grid, text, book_import)) return true;
+    error = wrong_type_text;
     return false;
   }
   return SimplLoadFromFile(grid, file_name, error);
@@ -446,9 +460,21 @@ std::string CreateHTML(const Grid& grid) {
   return out;
 }
 
+// The pictures folder of the data folder a list file lies in: "ilmoitustenkuvat" beside
+// its "kohdelistat" folder; empty when the list lies elsewhere.
+static std::string pictures_beside(const std::string& list_file) {
+  std::string folder = folder_of(list_file);
+  if (folder.empty()) return {};
+  folder.pop_back();
+  if (lower_cp1252(file_name_of(folder)) != "kohdelistat") return {};
+  return folder_of(folder) + "ilmoitustenkuvat/";
+}
+
 void prepare_opened_rows(Grid& grid, const std::string& data_folder, bool book_import,
-                         const PostalCodeQuestion& ask_postal_code) {
+                         const PostalCodeQuestion& ask_postal_code, const std::string& list_file) {
   const std::string pictures = data_folder + "ilmoitustenkuvat";
+  // A list carried to another disk with its pictures finds them there.
+  const std::string carried = pictures_beside(list_file);
   std::string postal_code = "00000";  // not asked yet
   for (int r = 1; r < grid.row_count(); ++r) {
     if (book_import && grid.cell(col::Postinumero, r).empty()) {
@@ -461,8 +487,13 @@ void prepare_opened_rows(Grid& grid, const std::string& data_folder, bool book_i
     }
 
     PictureSlots slots = split_slots(grid.cell(col::Image, r));
-    for (std::string& slot : slots)
-      if (!slot.empty()) slot = palautakuvatiedosto(pictures, slot, data_folder);
+    for (std::string& slot : slots) {
+      if (slot.empty()) continue;
+      std::string found = palautakuvatiedosto(pictures, slot, data_folder);
+      if (found.empty() && !carried.empty() && file_exists(carried + file_name_of(slot)))
+        found = carried + file_name_of(slot);
+      slot = found;
+    }
     grid.set_cell(col::Image, r, merge_slots(slots));
 
     if (grid.cell(col::Tyyli, r).empty()) {

@@ -27,9 +27,10 @@ bool SaveToCSV(const Grid& grid, const std::string& file_name);
 std::string csv_text(const Grid& grid);
 // Reads a CSV file (comma or semicolon separated, UTF-8 letters repaired) into the columns
 // whose headers match, ignoring letter case. `book_import` tells whether the file was a
-// book catalogue. False only when the file cannot be read.
+// book catalogue. False when the file cannot be read or ends inside a quoted field (the
+// grid is then left as it was).
 bool csvLoadFromFile(Grid& grid, const std::string& file_name, bool& book_import);
-void load_csv(Grid& grid, std::string_view text, bool& book_import);
+bool load_csv(Grid& grid, std::string_view text, bool& book_import);
 
 // The HTML table page of a grid (Windows-1252, CR LF).
 std::string CreateHTML(const Grid& grid);
@@ -44,9 +45,11 @@ using PostalCodeQuestion = std::function<std::string()>;
 
 // The steps opening a list applies to every data row of a listing grid: pictures resolved
 // to existing files, the book import's postal code, and the defaults of "Tyyli", "Kpl"
-// and "Aukioloaika".
+// and "Aukioloaika". A picture found nowhere else is looked for in the "ilmoitustenkuvat"
+// folder beside the "kohdelistat" folder the list file lies in.
 void prepare_opened_rows(Grid& grid, const std::string& data_folder, bool book_import,
-                         const PostalCodeQuestion& ask_postal_code);
+                         const PostalCodeQuestion& ask_postal_code,
+                         const std::string& list_file = {});
 
 // The header a file column is matched by (the alias table of foreign files).
 std::string header_alias(const std::string& header);

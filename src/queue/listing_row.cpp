@@ -95,19 +95,32 @@ bool onkolistassakohteita(const Grid& grid) {
   return !grid.cell(col::Title, 1).empty() || !grid.cell(col::Kohde, 1).empty();
 }
 
+// Rows are moved, never copied: a queue of thousands of rows with long descriptions
+// shifts in the time of moving pointers.
 void AddRow(Grid& grid, int index) {
   const int old_count = grid.row_count();
   if (index < 0 || index >= old_count) return;
   grid.set_row_count(old_count + 1);
-  for (int r = old_count; r > index; --r) grid.row(r) = grid.row(r - 1);
+  grid.move_row(old_count, index);
+  // The row at index keeps its old cells, as the shifting always left them.
+  grid.row(index) = grid.row(index + 1);
 }
 
 void DeleteRow(Grid& grid, int index) {
   if (index <= 0 || index >= grid.row_count()) return;
   const int last = grid.row_count() - 1;
-  for (int r = index; r < last; ++r) grid.row(r) = grid.row(r + 1);
+  grid.move_row(index, last);
   for (auto& cell : grid.row(last)) cell.clear();
   if (grid.row_count() > 2) grid.set_row_count(last);
+}
+
+void DeleteMarkedRows(Grid& grid, int column) {
+  std::vector<bool> drop(static_cast<std::size_t>(grid.row_count()), false);
+  for (int r = 1; r < grid.row_count(); ++r)
+    drop[static_cast<std::size_t>(r)] = grid.cell(column, r) == "x";
+  grid.erase_rows(drop);
+  // The grid keeps its one empty data row, as deleting row by row leaves it.
+  if (grid.row_count() < 2) grid.set_row_count(2);
 }
 
 void EditMemory::start_edit(const Grid& grid, int c, int r) {

@@ -73,6 +73,9 @@ int valittujakohteita(const Grid& grid, int column);
 bool onkolistassakohteita(const Grid& grid);
 void AddRow(Grid& grid, int index);
 void DeleteRow(Grid& grid, int index);
+// Deletes every data row marked "x" in `column` in one pass; the same result as DeleteRow
+// for each of them from the bottom up.
+void DeleteMarkedRows(Grid& grid, int column);
 
 // The in-place edit memory of a grid: the cell being edited and its text when the edit
 // started, remembered once per selected cell.

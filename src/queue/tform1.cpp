@@ -4,7 +4,16 @@
 #include "app/data_folder.h"
 #include "app/settings_file.h"
 #include "app/tform7.h"
+#include "editor/tform2.h"
+#include "editor/tform3.h"
+#include "html/tform11.h"
+#include "html/tform6.h"
+#include "listings/tform5.h"
+#include "listings/tform9.h"
+#include "pictures/tform4.h"
 #include "queue/list_files.h"
+#include "sales/tform10.h"
+#include "sales/tform8.h"
 #include "util/datetime.h"
 #include "util/files.h"
 
@@ -39,8 +48,6 @@ void TForm1::create() {
     if (is_below_desktop(a.data_folder, env.desktop) || is_system_program_folder(a.data_folder))
       use_appdata_folder();
   }
-  // 5.
-  a.errorlog_file = a.data_folder + "errorlog.txt";
   // 7. clock and caption
   a.program_clock.SetDT(a.clock().now());
   clock_note = " (J\xe4rjestelm\xe4n aikaa)";
@@ -55,6 +62,9 @@ void TForm1::create() {
   // 9.
   for (const char* name : {"ilmoituspohjat", "kohdelistat", "ilmoitustenkuvat", "cache"})
     ensure_folder(name);
+  // 5. The log goes where the data went: a folder that could not be written has just been
+  // left, and a log fixed there would never be saved.
+  a.errorlog_file = a.data_folder + "errorlog.txt";
   // 10.
   if (file_exists(a.data_folder + "Vorkalo.dat")) {
     lue_asetukset(a, a.data_folder + "Vorkalo.dat");
@@ -270,7 +280,21 @@ void TForm1::asetuksetClick(int page) {
   app().form7().show_page(page);
 }
 
+// The windows that may hold the main window disabled while they are open.
+static void bring_children_to_front(App& a) {
+  Form* children[] = {&a.form2(), &a.form3(), &a.form4(), &a.form5(),  &a.form6(),
+                      &a.form7(), &a.form8(), &a.form9(), &a.form10(), &a.form11()};
+  for (Form* f : children)
+    if (f->visible) f->BringToFront();
+}
+
 bool TForm1::FormCloseQuery() {
+  // A child window's work comes first: the window manager's close box still reaches a
+  // disabled main window, and closing here would drop whatever the child holds.
+  if (!enabled) {
+    bring_children_to_front(app());
+    return false;
+  }
   // A run in progress is stopped first; its summary shows before the window can close.
   if (run_active) {
     app().stop_flag = true;

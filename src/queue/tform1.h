@@ -103,6 +103,8 @@ class TForm1 : public Form {
   // Returns true when the click opened the listing's page.
   bool sgDblClick(int col, int row);
   void sgStartEdit(int col, int row);
+  // An in-place edit ends with this text; a changed cell is a change worth saving.
+  void sgSetEditText(int col, int row, const std::string& text);
   void sgRowMoved(int from, int to);
   void sgKeyDown(GridKey key);
   bool sgCanEdit(int col, int row) const;

@@ -54,5 +54,7 @@ void TForm1::XiButton2Click() {
   e.hintaehdotus.checked = cell(col::Hintaehdotus) != "0";
   e.islocationabroad.checked = cell(col::Ulkomaat) == "1";
   kuvienavaaminen(cell(col::Image), cell(col::Imageurl));
+  // Fields filled by code get the checks of fields the user left (commas, red marks).
+  e.kenttienmuutos();
   e.FormActivate();
 }

@@ -132,6 +132,9 @@ void TForm1::sgMouseDown(int c, int r, MouseButton button, bool shift) {
   if (button == MouseButton::Right) {
     PopupMenu1Popup();
     popup_requested = true;
+    // The pop-up takes the mouse: its release never comes back to the grid, and a button
+    // still counted as held would let the arrow keys mark rows.
+    mouse_down = MouseButton::None;
   }
 }
 
@@ -144,6 +147,12 @@ bool TForm1::sgDblClick(int c, int r) {
 }
 
 void TForm1::sgStartEdit(int c, int r) { edit_memory.start_edit(sg, c, r); }
+
+void TForm1::sgSetEditText(int c, int r, const std::string& text) {
+  if (sg.cell(c, r) == text) return;
+  sg.set_cell(c, r, text);
+  list_modified = true;
+}
 
 void TForm1::sgRowMoved(int from, int to) {
   if (run_active) return;
@@ -246,8 +255,7 @@ void TForm1::Poistavalitut() {
   if (app().dialogs().message(replace_s("Poistetaan listasta %s kohdetta?", std::to_string(n)),
                               DialogButtons::YesNo) != DialogResult::Yes)
     return;
-  for (int r = sg.row_count() - 1; r >= 1; --r)
-    if (sg.cell(col::Valitse, r) == "x") DeleteRow(sg, r);
+  DeleteMarkedRows(sg, col::Valitse);
   if (sg.current_row >= sg.row_count()) sg.current_row = sg.row_count() - 1;
 }
 

@@ -77,12 +77,16 @@ bool TForm1::open_list_file(const std::string& file_name) {
   if (sg.row_count() > 2) sgSelectCell(sg.current_col, 2);
   sgSelectCell(sg.current_col, 1);
 
-  prepare_opened_rows(sg, a.data_folder, book_import, [&a] {
-    std::string value;
-    if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?", value))
-      return std::string();
-    return value;
-  });
+  prepare_opened_rows(
+      sg, a.data_folder, book_import,
+      [&a] {
+        std::string value;
+        if (!a.dialogs().input("T\xe4ydent\xe4minen..", "Osasta kohteista puuttuu postinumero?",
+                               value))
+          return std::string();
+        return value;
+      },
+      file_name);
   list_modified = false;
   jarjestys.item_index = 0;
   return true;
@@ -135,7 +139,8 @@ bool TForm1::tyhjenna_lista() {
     DialogResult r = a.dialogs().message("Listaa ei ole tallennettu!\r\rHaluatko tallentaa?",
                                          DialogButtons::YesNoCancel);
     if (r == DialogResult::Cancel) return false;
-    if (r == DialogResult::Yes) tallenna_lista();  // its own cancel does not stop the clearing
+    // The queue goes only once it is safely written: a cancelled or failed save keeps it.
+    if (r == DialogResult::Yes && !tallenna_lista()) return false;
   }
   for (int r = 1; r < sg.row_count(); ++r)
     for (int c = 0; c < sg.col_count(); ++c) sg.set_cell(c, r, std::string());

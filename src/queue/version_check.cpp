@@ -12,7 +12,7 @@
 #include "util/text.h"
 
 namespace {
-std::string os_path(const std::string& path) { return cp1252_to_utf8(path); }
+std::string os_path(const std::string& path) { return path_to_os(path); }
 }  // namespace
 
 const Ed25519PublicKey maker_update_key = {

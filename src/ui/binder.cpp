@@ -2,7 +2,10 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "ui/qt_text.h"
 
@@ -51,17 +54,37 @@ void Binder::bind(QLineEdit* w, Edit& s) {
 }
 
 void Binder::bind(QPlainTextEdit* w, Memo& s) {
-  QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s] {
+  // Where the last edit put its characters, so a limit trims what came in, never what the
+  // user had already written.
+  auto inserted = std::make_shared<std::pair<int, int>>(0, 0);
+  QObject::connect(w->document(), &QTextDocument::contentsChange,
+                   [inserted](int position, int, int added) {
+                     *inserted = {position, added};
+                   });
+  QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s, inserted] {
     if (refreshing_) return;
     std::string text = cs(w->toPlainText().replace('\n', "\r\n"));
-    if (s.max_length > 0 && static_cast<int>(text.size()) > s.max_length) {
-      // The memo's limit counts the text as stored (CR LF line ends), as the window keeps it.
-      text.resize(static_cast<std::size_t>(s.max_length));
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      refreshing_ = true;
-      w->setPlainText(qs(text).replace("\r\n", "\n"));
-      w->moveCursor(QTextCursor::End);
-      refreshing_ = false;
+    // The memo's limit counts the text as stored (CR LF line ends), as the window keeps it.
+    int excess = s.max_length > 0 ? static_cast<int>(text.size()) - s.max_length : 0;
+    if (excess > 0) {
+      QTextDocument* doc = w->document();
+      const int start = inserted->first;
+      int end = std::min(start + inserted->second, doc->characterCount() - 1);
+      const int original_end = end;
+      while (excess > 0 && end > start) {
+        const QChar c = doc->characterAt(--end);
+        excess -= c == QChar::ParagraphSeparator || c == '\n' ? 2 : 1;
+      }
+      if (end < original_end) {
+        refreshing_ = true;
+        QTextCursor cursor(doc);
+        cursor.setPosition(end);
+        cursor.setPosition(original_end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        w->setTextCursor(cursor);
+        refreshing_ = false;
+        text = cs(w->toPlainText().replace('\n', "\r\n"));
+      }
     }
     s.set_text(text);
   });

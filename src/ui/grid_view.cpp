@@ -1,9 +1,11 @@
 #include "ui/grid_view.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <cmath>
 
 #include "ui/qt_text.h"
 
@@ -68,8 +70,10 @@ Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid()) return false;
   std::string text = cs(value.toString());
-  grid_.set_cell(index.column(), index.row() + 1, text);
-  if (edited) edited(index.column(), index.row() + 1, text);
+  if (edited)
+    edited(index.column(), index.row() + 1, text);
+  else
+    grid_.set_cell(index.column(), index.row() + 1, text);
   emit dataChanged(index, index);
   return true;
 }
@@ -117,6 +121,8 @@ GridView::GridView(Grid& grid, QWidget* parent)
   setModel(model_);
   setItemDelegate(new EditDelegate(this));
   connect(horizontalHeader(), &QHeaderView::sectionPressed, [this](int s) { header_pressed(s); });
+  // The header reports left presses only; right presses on it come through this filter.
+  horizontalHeader()->viewport()->installEventFilter(this);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(18);
   horizontalHeader()->setHighlightSections(false);
@@ -136,6 +142,11 @@ GridView::GridView(Grid& grid, QWidget* parent)
   small.setPointSizeF(8.5);
   setFont(small);
   horizontalHeader()->setFont(small);
+  // The widths were made for an 8-point font whose letters average 5 pixels; a wider font
+  // gets wider columns, so headers and states are not clipped. Column 0 keeps its width.
+  static const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  width_scale_ =
+      std::max(1.0, QFontMetricsF(small).horizontalAdvance(letters) / letters.size() / 5.0);
   connect(selectionModel(), &QItemSelectionModel::currentChanged,
           [this](const QModelIndex& current, const QModelIndex&) {
             if (syncing_ || !current.isValid()) return;
@@ -147,10 +158,16 @@ GridView::GridView(Grid& grid, QWidget* parent)
   connect(horizontalHeader(), &QHeaderView::sectionResized, [this](int c, int, int size) {
     if (syncing_ || size <= 0) return;
     Grid& g = model_->grid();
-    g.set_col_width(c, size);
+    g.set_col_width(
+        c, c == 0 ? size : std::max(1, static_cast<int>(std::lround(size / width_scale_))));
     widths_seen_ = g.widths_revision();
   });
   apply_widths();
+}
+
+int GridView::shown_width(int c) const {
+  const int w = model_->grid().col_width(c);
+  return c == 0 ? w : static_cast<int>(std::lround(w * width_scale_));
 }
 
 void GridView::apply_widths() {
@@ -160,7 +177,7 @@ void GridView::apply_widths() {
   for (int c = 0; c < g.col_count(); ++c) {
     bool hidden = g.col_hidden(c);
     setColumnHidden(c, hidden);
-    if (!hidden && columnWidth(c) != g.col_width(c)) setColumnWidth(c, g.col_width(c));
+    if (!hidden && columnWidth(c) != shown_width(c)) setColumnWidth(c, shown_width(c));
   }
   syncing_ = false;
 }
@@ -182,6 +199,21 @@ void GridView::header_pressed(int section) {
   const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
   if (mouse_down) mouse_down(section, 0, right, shift);
   if (mouse_up) mouse_up();
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::RightButton) {
+      const int section = horizontalHeader()->logicalIndexAt(e->position().toPoint());
+      if (section >= 0) {
+        if (mouse_down) mouse_down(section, 0, true, e->modifiers() & Qt::ShiftModifier);
+        if (mouse_up) mouse_up();
+      }
+      return true;
+    }
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@ class GridTableModel : public QAbstractTableModel {
   GridTableModel(Grid& grid, QObject* parent);
   std::function<CellStyle(int col, int row)> style;  // how to draw a cell
   std::function<bool(int col, int row)> editable;    // in-place editing allowed
+  // An in-place edit ends; when set, the hook writes the cell instead of the model.
   std::function<void(int col, int row, const std::string& text)> edited;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -40,6 +41,11 @@ class GridView : public QTableView {
   GridView(Grid& grid, QWidget* parent);
   GridTableModel* table() { return model_; }
   void refresh();
+  // Pixels shown per described pixel of a column width (column 0 is shown as described).
+  double width_scale() const { return width_scale_; }
+  int shown_width(int col) const;
+  // A pop-up took the mouse: no button counts as held any more.
+  void forget_buttons() { button_held_ = false; }
 
   // Hooks into the window model, all in grid coordinates (row 0 is the header row).
   // Called when the current cell changes, before the grid's current cell is updated.
@@ -62,6 +68,7 @@ class GridView : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void header_pressed(int section);
@@ -70,5 +77,6 @@ class GridView : public QTableView {
   void apply_widths();
   GridTableModel* model_;
   bool syncing_ = false;
+  double width_scale_ = 1.0;
   unsigned widths_seen_ = ~0u;
 };

@@ -267,6 +267,9 @@ void MainWindowView::wire_grid() {
   };
   grid_->edit_started = [this](int c, int r) { m.sgStartEdit(c, r); };
   grid_->table()->editable = [this](int c, int r) { return m.sgCanEdit(c, r); };
+  grid_->table()->edited = [this](int c, int r, const std::string& text) {
+    handle([=, this] { m.sgSetEditText(c, r, text); });
+  };
   grid_->row_moved = [this](int from, int to) { handle([=, this] { m.sgRowMoved(from, to); }); };
   grid_->key_down = [this](QKeyEvent* e) {
     using K = TForm1::GridKey;
@@ -318,6 +321,7 @@ void MainWindowView::refresh() {
   progress_->place();
   if (m.popup_requested) {
     m.popup_requested = false;
+    grid_->forget_buttons();
     const QPoint at = QCursor::pos();
     QTimer::singleShot(0, popup_, [this, at] { popup_->popup(at); });
   }

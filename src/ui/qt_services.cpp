@@ -46,7 +46,7 @@ FileDialogAnswer run_file_dialog(QWidget* parent, const FileDialogRequest& r, bo
   FileDialogAnswer a;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return a;
   a.accepted = true;
-  a.file_name = cs(dialog.selectedFiles().first());
+  a.file_name = cs_path(dialog.selectedFiles().first());
   a.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (a.filter_index < 1) a.filter_index = 1;
   return a;
@@ -114,7 +114,7 @@ FileDialogAnswer QtDialogs::save_file(const FileDialogRequest& request) {
 }
 
 std::string QtDialogs::choose_folder(const std::string& title, const std::string& start) {
-  return cs(QFileDialog::getExistingDirectory(parent(), qs(title), qs(start)));
+  return cs_path(QFileDialog::getExistingDirectory(parent(), qs(title), qs(start)));
 }
 
 void QtPump::run() {

@@ -6,11 +6,13 @@
 #include "ui/main_window_view.h"
 
 ViewHub::ViewHub(App& app) : app_(app) {
-  // The main window's one-second timer: clock in the caption, day lists at midnight.
+  // The main window's one-second timer: clock in the caption, day lists at midnight. It
+  // keeps ticking while a message box or a run holds a handler open, as the desktop's
+  // timers do while messages are pumped.
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, [this] {
     TForm1& f = app_.form1();
-    if (f.Timer1.enabled && depth_ == 0) handle([&f] { f.Timer1Timer(); });
+    if (f.Timer1.enabled) handle([&f] { f.Timer1Timer(); });
   });
   timer_.start();
 }

@@ -25,6 +25,8 @@ class ViewHub : public QObject {
   // when the main window has closed.
   void handle(const std::function<void()>& handler);
   void refresh_all();
+  // The main window's one-second timer.
+  QTimer& main_timer() { return timer_; }
 
  signals:
   void main_window_closed();

@@ -11,7 +11,7 @@
 #include "util/text.h"
 
 namespace {
-std::string os(std::string_view path) { return cp1252_to_utf8(path); }
+std::string os(std::string_view path) { return path_to_os(path); }
 }  // namespace
 
 bool file_exists(std::string_view path) {
@@ -79,5 +79,5 @@ std::string executable_path() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  return utf8_to_cp1252(std::string_view(buf, static_cast<std::size_t>(n)));
+  return path_from_os(std::string_view(buf, static_cast<std::size_t>(n)));
 }

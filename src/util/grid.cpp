@@ -48,6 +48,19 @@ void Grid::move_row(int from, int to) {
     std::rotate(first + to, first + from, first + from + 1);
 }
 
+void Grid::erase_rows(const std::vector<bool>& drop) {
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (r < drop.size() && drop[r]) continue;
+    if (kept != r) rows_[kept] = std::move(rows_[r]);
+    ++kept;
+  }
+  if (kept == rows_.size()) return;
+  rows_.resize(kept);
+  if (current_row >= row_count()) current_row = std::max(row_count() - 1, 0);
+  ++shape_revision_;
+}
+
 void Grid::swap_rows(int a, int b) {
   if (a < 0 || b < 0 || a >= row_count() || b >= row_count()) return;
   std::swap(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)]);

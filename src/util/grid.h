@@ -25,6 +25,8 @@ class Grid {
   void move_row(int from, int to);
   // Exchanges two whole rows.
   void swap_rows(int a, int b);
+  // Removes the rows whose entry in `drop` is true, moving the others up in one pass.
+  void erase_rows(const std::vector<bool>& drop);
 
   int col_width(int col) const;
   void set_col_width(int col, int width);

@@ -19,8 +19,13 @@ void append_utf8(std::string& out, char32_t cp) {
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -121,6 +126,81 @@ std::string utf8_to_cp1252(std::string_view text) {
     const int b = cp1252_byte_of(cp);
     out += b < 0 ? '?' : static_cast<char>(b);
     i += len;
+  }
+  return out;
+}
+
+namespace {
+constexpr char kCharEscape = '\x81';
+constexpr char kByteEscape = '\x8D';
+
+void append_hex(std::string& out, unsigned value, int digits) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+}
+
+// The value of `digits` hex digits at text[i], or -1.
+long hex_at(std::string_view text, std::size_t i, std::size_t digits) {
+  if (i + digits > text.size()) return -1;
+  long v = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const char c = text[i + k];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+}  // namespace
+
+std::string path_from_os(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(bytes, i, cp);
+    if (len == 0) {
+      out += kByteEscape;
+      append_hex(out, static_cast<unsigned char>(bytes[i]), 2);
+      ++i;
+      continue;
+    }
+    const int b = cp1252_byte_of(cp);
+    // The escape bytes themselves are escaped, so every 0x81 and 0x8D starts an escape.
+    if (b < 0 || b == 0x81 || b == 0x8D) {
+      out += kCharEscape;
+      append_hex(out, static_cast<unsigned>(cp), 6);
+    } else {
+      out += static_cast<char>(b);
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string path_to_os(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + path.size() / 8);
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == kCharEscape) {
+      const long cp = hex_at(path, i + 1, 6);
+      if (cp >= 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+        append_utf8(out, static_cast<char32_t>(cp));
+        i += 7;
+        continue;
+      }
+    } else if (path[i] == kByteEscape) {
+      const long b = hex_at(path, i + 1, 2);
+      if (b >= 0) {
+        out += static_cast<char>(b);
+        i += 3;
+        continue;
+      }
+    }
+    out += cp1252_to_utf8(path.substr(i, 1));
+    ++i;
   }
   return out;
 }

@@ -11,6 +11,12 @@ std::string cp1252_to_utf8(std::string_view text);
 // UTF-8 to Windows-1252. A character with no Windows-1252 form becomes "?"; invalid
 // sequences are taken byte by byte as Latin-1.
 std::string utf8_to_cp1252(std::string_view text);
+// File-system paths in core texts. A path from the system (UTF-8 bytes, or any bytes) keeps
+// its Windows-1252 letters as they are; any other character becomes 0x81 and six hex
+// digits of its code point, and a byte that is not UTF-8 becomes 0x8D and two hex digits.
+// path_to_os gives back the exact bytes, so such a path reaches the file system unchanged.
+std::string path_from_os(std::string_view bytes);
+std::string path_to_os(std::string_view path);
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 // The lines of a text ended by CR LF, LF or CR; a last line without an end is kept.

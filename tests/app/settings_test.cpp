@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "app/tform7.h"
 #include "editor/tform2.h"
+#include "net/transport.h"
 #include "pictures/tform4.h"
 #include "private_keyring.h"
 #include "queue/tform1.h"
@@ -212,6 +213,13 @@ TEST(SettingsFile, NoFileKeepsTheDesignValues) {
   EXPECT_TRUE(t.app->form1().Timer1.enabled);
 }
 
+// The request object's class name in log lines follows the WinHttp setting read at start.
+TEST(SettingsFile, WinhttpSettingNamesTheRequestClass) {
+  EXPECT_EQ(app_with_settings("UseWinhttp:1\r\n")->app->xmlhttp->progid(),
+            "WinHttp.WinHttpRequest.5.1");
+  EXPECT_EQ(app_with_settings("UserId:x\r\n")->app->xmlhttp->progid(), "MSXML2.XMLHTTP.6.0");
+}
+
 TEST(SettingsFile, WriteFailureIsReported) {
   TestApp t;
   t.app->data_folder += "puuttuva/";
@@ -376,15 +384,26 @@ TEST_F(SavedPasswords, ChangedPasswordIsStoredAndUntickedOneRemoved) {
   auto r2 = restart(*r);
   EXPECT_EQ(r2->app->form1().password.text, "toka");
 
-  r2->app->form1().savepw.checked = false;
-  auto r3 = restart(*r2);
+  // Another account: the password moves, and the old account's item goes.
+  const std::string other = account("change2");
+  r2->app->form1().userid.text = other;
+  auto r2b = restart(*r2);
+  EXPECT_EQ(r2b->app->form1().password.text, "toka");
+  std::string left;
+  EXPECT_EQ(keyring.lookup(keyring_marketplace, user, left), KeyringResult::NotFound);
+  ASSERT_EQ(keyring.lookup(keyring_marketplace, other, left), KeyringResult::Ok);
+  EXPECT_EQ(left, "toka");
+
+  r2b->app->form1().savepw.checked = false;
+  auto r3 = restart(*r2b);
   EXPECT_FALSE(r3->app->form1().savepw.checked);
   EXPECT_EQ(r3->app->form1().password.text, "");
   std::string stored;
-  EXPECT_EQ(keyring.lookup(keyring_marketplace, user, stored), KeyringResult::NotFound);
+  EXPECT_EQ(keyring.lookup(keyring_marketplace, other, stored), KeyringResult::NotFound);
 }
 
-TEST(SavedPasswordsWithoutKeyring, UserIsToldOnceAndTheProgramGoesOn) {
+// The old lines stay in the file until the keyring has taken the passwords.
+TEST(SavedPasswordsWithoutKeyring, UserIsToldOnceAndTheOldLinesStay) {
   std::string why;
   start_private_keyring(why);  // a session bus, but the keyring's name is not answered
   NoKeyring none;
@@ -396,12 +415,17 @@ TEST(SavedPasswordsWithoutKeyring, UserIsToldOnceAndTheProgramGoesOn) {
   EXPECT_TRUE(tallenna_asetukset(*t->app));
   EXPECT_EQ(t->dialogs.shown, std::vector<std::string>{keyring_failed_text});
   const std::string file = read(t->app->data_folder + "Vorkalo.dat");
-  EXPECT_EQ(file.find(StringToHex(Salaa("vanha"))), std::string::npos);
-  EXPECT_EQ(file.find("hks:"), std::string::npos);
+  EXPECT_NE(file.find("\r\nPassword:" + StringToHex(Salaa("vanha")) + "\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\nhks:" + StringToHex(Salaa("k")) + "\r\n"), std::string::npos);
 
-  // A file that says the password is in the keyring starts without it.
+  // The next start still has them.
   auto r = app_with_settings(file);
   EXPECT_TRUE(r->app->form1().savepw.checked);
-  EXPECT_EQ(r->app->form1().password.text, "");
-  EXPECT_TRUE(r->dialogs.shown.empty());
+  EXPECT_EQ(r->app->form1().password.text, "vanha");
+  EXPECT_EQ(r->app->form7().hksalasana.text, "k");
+
+  // Unticked, the old line goes even without a keyring.
+  r->app->form1().savepw.checked = false;
+  EXPECT_TRUE(tallenna_asetukset(*r->app));
+  EXPECT_EQ(read(r->app->data_folder + "Vorkalo.dat").find("Password:"), std::string::npos);
 }

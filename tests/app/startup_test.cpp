@@ -9,10 +9,12 @@
 
 #include "app/app.h"
 #include "app/data_folder.h"
+#include "app/deployment.h"
 #include "queue/list_files.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -95,16 +97,68 @@ TEST(DataFolder, ShortDesktopPathNeverMoves) {
   EXPECT_TRUE(is_below_desktop("/home/anna/desktop/v/", "/home/anna/Desktop"));
 }
 
-TEST(DataFolder, UnwritableFolderMovesButErrorLogStays) {
+// An installed program's folder cannot be written: the data and the error log both move,
+// so the log is saved and "Näytä virhelogi" shows it.
+TEST(DataFolder, UnwritableFolderMovesWithTheErrorLog) {
   TempDir root;
   FolderEnvGuard env(root.path());
   // A folder below a plain file can never be created, even by root.
   std::ofstream(root.path() / "blocker") << "x";
   const std::string exe_folder = root.path().string() + "/blocker/vorkalo/";
   StartedApp s(exe_folder + "vorkalo");
-  EXPECT_EQ(s.app->data_folder, root.path().string() + "/home/.local/share/Vorkalo/");
-  EXPECT_EQ(s.app->errorlog_file, exe_folder + "errorlog.txt");
+  const std::string data = root.path().string() + "/home/.local/share/Vorkalo/";
+  EXPECT_EQ(s.app->data_folder, data);
+  EXPECT_EQ(s.app->errorlog_file, data + "errorlog.txt");
   EXPECT_TRUE(folder_exists(s.app->data_folder + "cache"));
+  s.app->virhelogi("Kirjautuminen ei onnistunut");
+  s.app->form1().naytalogiClick();
+  EXPECT_TRUE(s.t.dialogs.shown.empty());
+  ASSERT_EQ(s.t.shell.opened.size(), 1u);
+  EXPECT_EQ(s.t.shell.opened[0], data + "errorlog.txt");
+  EXPECT_TRUE(file_exists(data + "errorlog.txt"));
+}
+
+// Folder names with any characters reach the file system as they are: those outside
+// Windows-1252 and bytes that are not UTF-8 too. The data folder never moves for a name.
+TEST(DataFolder, AnyCharactersInFolderNamesReachTheFileSystem) {
+  const std::string names[] = {"Ty\xc3\xb6kansio",
+                               "\xc5\x81\xc3\xb3"
+                               "d\xc5\xba",
+                               "\xe2\x82\xac", "raw\xff\x81",
+                               "\xc2\x81\xc2\x8d"
+                               "000041"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir root;
+    FolderEnvGuard env(root.path());
+    const fs::path utf8 = root.path() / name;  // the bytes as the system has them
+
+    // VORKALO_DATA_DIR
+    ::setenv("VORKALO_DATA_DIR", utf8.c_str(), 1);
+    Deployment d = Deployment::from_environment();
+    ::unsetenv("VORKALO_DATA_DIR");
+    TestApp t{false};
+    App forced(t.services(), d, "/nonexistent/vorkalo");
+    forced.create_windows();
+    EXPECT_TRUE(fs::is_directory(utf8 / "kohdelistat"));
+    EXPECT_EQ(path_to_os(forced.data_folder), utf8.string() + "/");
+    ASSERT_TRUE(write_file_atomic(forced.data_folder + "kohdelistat/lista.vki", "x"));
+    EXPECT_TRUE(fs::is_regular_file(utf8 / "kohdelistat/lista.vki"));
+
+    // The executable's own folder, and HOME when that folder cannot be written.
+    fs::create_directories(utf8 / "ohjelma");
+    StartedApp beside(path_from_os((utf8 / "ohjelma/vorkalo").string()));
+    EXPECT_EQ(path_to_os(beside.app->data_folder), (utf8 / "ohjelma").string() + "/");
+    EXPECT_TRUE(fs::is_directory(utf8 / "ohjelma/cache"));
+
+    std::ofstream(root.path() / "blocker") << "x";
+    ::setenv("HOME", (utf8 / "koti").c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    StartedApp moved(root.path().string() + "/blocker/vorkalo/vorkalo");
+    EXPECT_EQ(path_to_os(moved.app->data_folder),
+              (utf8 / "koti/.local/share/Vorkalo").string() + "/");
+    EXPECT_TRUE(fs::is_directory(utf8 / "koti/.local/share/Vorkalo/ilmoitustenkuvat"));
+  }
 }
 
 TEST(DataFolder, TempWhenApplicationDataCannotBeMade) {

@@ -70,6 +70,8 @@ TEST_F(Editor, ValidationRules) {
     f.price.text = "20";
   };
   const std::string price_q = "L\xe4ht\xf6hinta?";
+  const std::string offer_q =
+      "Ostaheti hinta oltava v\xe4hint\xe4\xe4n l\xe4ht\xf6hinta + minimikorotus!";
   const std::string zip_q = "Postinumero on pakollinen ja tulee olla 5 merkki\xe4 pitk\xe4!";
   const struct {
     const char* name;
@@ -99,7 +101,12 @@ TEST_F(Editor, ValidationRules) {
        "Ostaheti hinta oltava v\xe4hint\xe4\xe4n l\xe4ht\xf6hinta + minimikorotus!"},
       {"offer exact", offer("10", "1", "11"), ""},
       {"offer exact in cents", offer("0.1", "0.2", "0.3"), ""},
-      {"offer comma", offer("10,5", "1", "20"), "'10,5' is not a valid floating point value"},
+      {"offer below by a fraction of a cent", offer("10", "1", "10.996"), offer_q},
+      {"offer increase above by a fraction of a cent", offer("10", "1.004", "11"), offer_q},
+      {"offer huge start", offer("1e17", "1", "5"), offer_q},
+      {"offer huger start", offer("1e300", "1", "5"), offer_q},
+      {"offer exponent exact", offer("1e1", "1", "11.000"), ""},
+      {"offer comma", offer("10,5", "1", "20"), price_q},  // never a runtime text
       {"buy now price",
        [](TForm2& f) {
          f.Sellstyle.item_index = 2;

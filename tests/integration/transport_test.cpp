@@ -59,7 +59,7 @@ TEST_F(Transport, HttpSendReturnsErrorDocumentOfAnyStatus) {
                 {"application/x-www-form-urlencoded"}, 20000, "username=demo&password=x");
   EXPECT_EQ(answer,
             "{\"errors\":[{\"code\":\"invalid_credentials\",\"message\":"
-            "\"K\\u00e4ytt\\u00e4j\\u00e4tunnus tai salasana on v\\u00e4\\u00e4r\\u00e4\"}]}");
+            "\"K\xe4ytt\xe4j\xe4tunnus tai salasana on v\xe4\xe4r\xe4\"}]}");
   EXPECT_TRUE(app().errorlog.empty());
 }
 

@@ -135,7 +135,8 @@ TEST(ReadUpdatedTime, Table) {
       {"2024-01-31T24:00:00+0200", false},
       {"2024-13-01T00:00:00+0200", false},
       {"", false},
-      {"2024-01-31", false},
+      {"2024-01-31", true},  // midnight
+      {"2024-01", false},
   };
   for (const Case& c : cases) {
     CalendarFields f;
@@ -145,5 +146,7 @@ TEST(ReadUpdatedTime, Table) {
   ASSERT_TRUE(read_updated_time("2024-01-31T12:34:56+0200", f));
   EXPECT_EQ(std::vector<int>({f.year, f.month, f.day, f.hour, f.minute, f.second}),
             std::vector<int>({2024, 1, 31, 12, 34, 56}));
+  ASSERT_TRUE(read_updated_time("2024-01-31", f));
+  EXPECT_EQ(std::vector<int>({f.hour, f.minute, f.second}), std::vector<int>({0, 0, 0}));
 }
 }  // namespace

@@ -113,8 +113,9 @@ TEST(CellList, DamagedFilesAreRefusedAndLeaveTheGridAlone) {
 TEST(CellList, CellsOutsideTheDeclaredSizeAreDropped) {
   Grid g = queue_grid();
   std::string error;
-  ASSERT_TRUE(load_cell_list(g, "34,2\n2,0,Kohteen nimi\n2,1,Sis\xe4ll\xe4\n2,5,Ulkona\n40,1,Ohi\n",
-                             error));
+  // Blank lines (an editor's extra line end at the end) are no cells and no damage.
+  ASSERT_TRUE(load_cell_list(
+      g, "34,2\n2,0,Kohteen nimi\n2,1,Sis\xe4ll\xe4\n2,5,Ulkona\n40,1,Ohi\r\n\r\n", error));
   EXPECT_EQ(g.row_count(), 2);
   EXPECT_EQ(g.cell(col::Title, 1), "Sis\xe4ll\xe4");
 }
@@ -306,6 +307,47 @@ TEST_F(ListButtons, OpenAppliesTheOpeningSteps) {
   EXPECT_EQ(t.dialogs.file_requests[1].initial_dir, t.app->data_folder + "kohdelistat");
 }
 
+// A list carried to another disk with its pictures: the pictures are found in the
+// "ilmoitustenkuvat" folder beside the list's "kohdelistat" folder.
+TEST_F(ListButtons, OpenFindsPicturesBesideAListFromAnotherFolder) {
+  TempDir usb;
+  const std::string root = usb.folder() + "Vorkalo/";
+  ASSERT_TRUE(create_folder(usb.folder() + "Vorkalo") && create_folder(root + "kohdelistat") &&
+              create_folder(root + "ilmoitustenkuvat"));
+  write_file_atomic(root + "ilmoitustenkuvat/a.jpg", "jpeg");
+  write_file_atomic(root + "ilmoitustenkuvat/b.jpg", "jpeg");
+  const std::string file = root + "kohdelistat/q.vki";
+  write_file_atomic(file,
+                    "34,2\r\n2,0,Kohteen nimi\r\n26,0,Image\r\n2,1,Lamppu\r\n"
+                    "26,1,E:\\Vorkalo\\ilmoitustenkuvat\\a.jpg;b.jpg;puuttuu.jpg\r\n");
+  choose(file);
+  ASSERT_TRUE(f.avaa_lista());
+  EXPECT_EQ(f.sg.cell(col::Image, 1),
+            root + "ilmoitustenkuvat/a.jpg;" + root + "ilmoitustenkuvat/b.jpg");
+}
+
+// One stray quote in a field that is not quoted makes the rest of the file one unfinished
+// record: the file is refused as a wrong file and the queue stays as it was.
+TEST_F(ListButtons, CsvEndingInsideAQuotedFieldIsRefused) {
+  std::string text = "Kohteen nimi,Kpl\r\nTelevisio 24\",1\r\n";
+  for (int i = 0; i < 10000; ++i) text += "Kohde " + std::to_string(i) + ",1\r\n";
+  const std::string file = lists + "rikki.csv";
+  write_file_atomic(file, text);
+  fill_queue();
+  choose(file);
+  EXPECT_FALSE(f.avaa_lista());
+  EXPECT_EQ(t.dialogs.last(), "Tiedosto on v\xe4\xe4r\xe4n tyyppinen!");
+  EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+  EXPECT_TRUE(f.list_modified);
+
+  // A quoted field that spans lines and closes is still one record.
+  Grid g = queue_grid();
+  bool book = false;
+  ASSERT_TRUE(load_csv(g, "\"Kohteen nimi\";\"Kpl\"\r\n\"Televisio\r\n24\";\"1\"\r\n", book));
+  EXPECT_EQ(g.cell(col::Title, 1), "Televisio24");
+  EXPECT_EQ(g.cell(col::Kpl, 1), "1");
+}
+
 TEST_F(ListButtons, RefusedFileKeepsTheQueueAndItsName) {
   fill_queue();
   f.list_file_name = "vanha.vki";
@@ -423,19 +465,46 @@ TEST_F(ListButtons, SaveRefusals) {
   EXPECT_NE(t.dialogs.last().find("eiole/lista.vki"), std::string::npos);
 }
 
-TEST_F(ListButtons, ClearAsksAndYesSavesEvenWhenTheSaveIsCancelled) {
-  fill_queue();
-  f.list_file_name = "x.vki";
-  f.jarjestys.item_index = 3;
-  t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes, but the dialog is cancelled
-  EXPECT_TRUE(f.tyhjenna_lista());
-  EXPECT_EQ(t.dialogs.file_requests.size(), 1u);
-  EXPECT_EQ(f.sg.row_count(), 2);
-  EXPECT_EQ(f.sg.cell(col::Title, 1), "");
-  EXPECT_EQ(f.sg.cell(col::Title, 0), "Kohteen nimi");
-  EXPECT_EQ(f.list_file_name, "");
-  EXPECT_FALSE(f.list_modified);
-  EXPECT_EQ(f.jarjestys.item_index, 0);
+// "Yes, save" clears the queue only after the file was written; a cancelled save dialog or
+// a write that fails keeps the queue as it was, for clearing and for opening another list.
+TEST_F(ListButtons, ClearAndOpenKeepTheQueueUnlessTheSaveHappened) {
+  for (const bool via_open : {false, true}) {
+    SCOPED_TRACE(via_open ? "Avaa lista" : "Tyhjenn\xe4 lista");
+    // The open dialog comes before the save dialog the question leads to.
+    auto run = [&](const std::string& save_as = {}) {
+      if (via_open) choose(fixture("queue.vki"));
+      if (!save_as.empty()) choose(save_as);
+      return via_open ? f.avaa_lista() : f.tyhjenna_lista();
+    };
+    fill_queue();
+    f.list_file_name = "x.vki";
+    f.jarjestys.item_index = 3;
+    t.dialogs.answers.push_back(DialogResult::Yes);  // save? yes, but the dialog is cancelled
+    EXPECT_FALSE(run());
+    EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+    EXPECT_TRUE(f.list_modified);
+
+    t.dialogs.answers.push_back(DialogResult::Yes);  // yes, into a folder that does not exist
+    EXPECT_FALSE(run(t.app->data_folder + "eiole/lista.vki"));
+    EXPECT_NE(t.dialogs.last().find("ei voi luoda."), std::string::npos);
+    EXPECT_EQ(f.sg.cell(col::Title, 2), "Tuoli");
+    EXPECT_EQ(f.list_file_name, "x.vki");
+    EXPECT_TRUE(f.list_modified);
+
+    t.dialogs.answers.push_back(DialogResult::Yes);
+    EXPECT_TRUE(run(lists + "talteen.vki"));
+    EXPECT_TRUE(file_exists(lists + "talteen.vki"));
+    EXPECT_NE(f.sg.cell(col::Title, 1), "Lamppu");
+    EXPECT_FALSE(f.list_modified);
+    if (!via_open) {
+      EXPECT_EQ(f.sg.row_count(), 2);
+      EXPECT_EQ(f.sg.cell(col::Title, 1), "");
+      EXPECT_EQ(f.sg.cell(col::Title, 0), "Kohteen nimi");
+      EXPECT_EQ(f.list_file_name, "");
+      EXPECT_EQ(f.jarjestys.item_index, 0);
+    }
+    delete_file(lists + "talteen.vki");
+  }
 }
 
 TEST_F(ListButtons, CloseWithUnsavedQueueStaysOpenWhenTheSaveDidNotHappen) {

@@ -135,6 +135,43 @@ TEST(ListingRow, DeleteRow) {
   EXPECT_EQ(g.cell(col::Title, 0), "Kohteen nimi");
 }
 
+// Shifted rows are moved, not copied: a long description keeps its storage wherever its
+// row goes, so inserting or deleting among thousands of rows costs no text copying. Deleting
+// every marked row in one pass gives what deleting them one by one gives.
+TEST(ListingRow, RowsMoveWithoutCopyingTheirTexts) {
+  Grid g = listing_grid(6);
+  for (int r = 1; r <= 5; ++r) {
+    g.set_cell(col::Title, r, "t" + std::to_string(r));
+    g.set_cell(col::Kuvaus, r, std::string(200, static_cast<char>('a' + r)));
+  }
+  const char* fifth = g.cell(col::Kuvaus, 5).data();
+  AddRow(g, 2);
+  EXPECT_EQ(g.cell(col::Kuvaus, 6).data(), fifth);
+  DeleteRow(g, 1);
+  EXPECT_EQ(g.cell(col::Kuvaus, 5).data(), fifth);
+  EXPECT_EQ(titles(g), (Titles{"t2", "t2", "t3", "t4", "t5"}));
+
+  for (const std::vector<int>& marked :
+       {std::vector<int>{1, 3, 5}, {2}, {1, 2, 3, 4, 5}, {}, {5}}) {
+    Grid one_pass = listing_grid(6), by_rows = listing_grid(6);
+    for (Grid* grid : {&one_pass, &by_rows})
+      for (int r = 1; r <= 5; ++r) grid->set_cell(col::Title, r, "t" + std::to_string(r));
+    for (int r : marked) {
+      one_pass.set_cell(col::Valitse, r, "x");
+      by_rows.set_cell(col::Valitse, r, "x");
+    }
+    const char* last = one_pass.cell(col::Title, 5).data();
+    DeleteMarkedRows(one_pass, col::Valitse);
+    for (int r = by_rows.row_count() - 1; r >= 1; --r)
+      if (by_rows.cell(col::Valitse, r) == "x") DeleteRow(by_rows, r);
+    EXPECT_EQ(titles(one_pass), titles(by_rows));
+    EXPECT_EQ(one_pass.row_count(), by_rows.row_count());
+    if (one_pass.cell(col::Title, one_pass.row_count() - 1) == "t5") {
+      EXPECT_EQ(one_pass.cell(col::Title, one_pass.row_count() - 1).data(), last);
+    }
+  }
+}
+
 TEST(ListingRow, EditMemoryRemembersOncePerCell) {
   Grid g = listing_grid(3);
   g.set_cell(col::Title, 1, "alku");

@@ -347,3 +347,31 @@ TEST_F(Queue, EditingARowAndSavingKeepsItsCells) {
   EXPECT_EQ(sg.row(1), before);
   EXPECT_EQ(sg.cell(col::Title, 2), "Toinen kohde");
 }
+
+// A row whose prices were typed with a comma in the grid opens normalised, and saving it
+// gives no runtime text: the editor runs its field checks after filling the fields.
+TEST_F(Queue, EditingARowRunsTheFieldChecks) {
+  fill({{"Lamppu", ""}});
+  for (const auto& [c, v] : std::vector<std::pair<int, std::string>>{{col::Tyyli, "2"},
+                                                                     {col::Lahtohinta, "10,5"},
+                                                                     {col::Korotus, "0,5"},
+                                                                     {col::OstaHeti, "20"},
+                                                                     {col::OsastonId, "1011"},
+                                                                     {col::Postinumero, "00100"},
+                                                                     {col::Aukioloaika, "7"},
+                                                                     {col::Kuvaus, "Ehj\xe4"},
+                                                                     {col::Kunto, "2"},
+                                                                     {col::Maksutavat, "1"},
+                                                                     {col::Toimitustavat, "1"},
+                                                                     {col::Kpl, "1"}})
+    sg.set_cell(c, 1, v);
+  sg.current_row = 1;
+  f.XiButton2Click();
+  TForm2& e = t.app->form2();
+  EXPECT_EQ(e.Startprice.text, "10.5");
+  EXPECT_EQ(e.Increase.text, "0.5");
+  e.XiButton4Click();
+  EXPECT_TRUE(t.dialogs.shown.empty()) << t.dialogs.last();
+  EXPECT_FALSE(e.visible);
+  EXPECT_EQ(sg.cell(col::Lahtohinta, 1), "10.5");
+}

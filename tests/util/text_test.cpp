@@ -64,3 +64,25 @@ TEST(Text, LetterCaseOfCp1252) {
             "\xd7\xf7\xdf"
             "1");
 }
+
+// Paths keep every byte through the core: Windows-1252 letters as themselves, everything
+// else escaped and given back unchanged.
+TEST(Text, PathsSurviveTheCoreWhateverTheirBytes) {
+  const std::string paths[] = {"/home/anna/Ty\xc3\xb6kansio",
+                               "/home/\xc5\x81ukasz/\xe2\x82\xac",
+                               "/a/\xff\xfe/b",
+                               "/\xc2\x81\x81"
+                               "000041",
+                               "/\xc2\x8d\x8d"
+                               "41",
+                               "/\xf0\x9f\x98\x80/x",
+                               "/\xed\xa0\x80"};
+  for (const std::string& p : paths) EXPECT_EQ(path_to_os(path_from_os(p)), p) << p;
+  EXPECT_EQ(path_from_os("/home/Ty\xc3\xb6kansio/"), "/home/Ty\xf6kansio/");
+  EXPECT_EQ(path_from_os("\xc5\x81"),
+            "\x81"
+            "000141");
+  // Texts made by the program itself go out as UTF-8.
+  EXPECT_EQ(path_to_os("ilmoitustenkuvat/P\xf6yt\xe4.jpg"),
+            "ilmoitustenkuvat/P\xc3\xb6yt\xc3\xa4.jpg");
+}

@@ -42,4 +42,17 @@ expect_error 1 "Tiedostoa ei löytynyt!" html "$work/none.vki" "$work/x.html"
 expect_error 1 "ei voi luoda" convert "$fixtures/queue.vki" "$work/no/such/x.vki"
 expect_error 2 "vorkalo-list convert" convert "$fixtures/queue.vki" "$work/x.txt"
 expect_error 2 "vorkalo-list convert" html only-one-argument
+# Picture names that cannot be found are named and nothing is written, unless told to go
+# on; a list carried with its pictures to another folder finds them beside it. The folder
+# name has letters outside Windows-1252: the path reaches the file system as it is.
+carried="$work/ÅÃ³dÅº/Vorkalo"
+mkdir -p "$carried/kohdelistat" "$carried/ilmoitustenkuvat"
+printf 'kuva' >"$carried/ilmoitustenkuvat/a.jpg"
+printf '34,2\r\n2,0,Kohteen nimi\r\n26,0,Image\r\n2,1,Lamppu\r\n26,1,E:\\Vorkalo\\ilmoitustenkuvat\\a.jpg;puuttuu.jpg\r\n' \
+  >"$carried/kohdelistat/q.vki"
+expect_error 1 "Kuvaa ei löytynyt: puuttuu.jpg (rivi 1)" convert "$carried/kohdelistat/q.vki" "$work/p.vki"
+[ ! -e "$work/p.vki" ] || fail "list with a lost picture written"
+grep -q "a.jpg" "$work/err" && fail "found picture reported"
+"$tool" convert "$carried/kohdelistat/q.vki" "$work/p.vki" --keep-going 2>/dev/null
+grep -qa "^26,1,$work/.*/Vorkalo/ilmoitustenkuvat/a.jpg"$'\r$' "$work/p.vki" || fail "carried picture not found: $(cat "$work/p.vki")"
 echo "vorkalo-list: ok"

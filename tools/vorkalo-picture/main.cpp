@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) return usage();
-  const std::string in = utf8_to_cp1252(argv[1]);
-  const std::string out = utf8_to_cp1252(argv[2]);
+  const std::string in = path_from_os(argv[1]);
+  const std::string out = path_from_os(argv[2]);
   char rule = 'B';
   PictureSize box{max_listing_width, max_listing_height};
   std::string settings;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
           box.height < 1)
         return usage();
     } else if (a == "--settings" && has_value) {
-      settings = utf8_to_cp1252(argv[++i]);
+      settings = path_from_os(argv[++i]);
     } else if (a == "--times") {
       times = true;
     } else {
