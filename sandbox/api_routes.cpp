@@ -196,7 +196,7 @@ void Server::api_routes() {
       return send_errors(res, 404, "not_found", "Kohdetta ei l\u00f6ydy");
     ++i->second.views;
     send_item_document(res, i->second,
-                       item_document(store_, i->second, origin() + api, origin() + tuvorakuva_path));
+                       item_document(store_, i->second, origin() + api, picture_base()));
   });
 
   http_->Get(api_re + R"(items/(\d+)/bids)", [this, api](const Request& req, Response& res) {

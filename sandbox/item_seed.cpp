@@ -2,7 +2,6 @@
 // now, buy now abroad, an old minimum-feedback value, long descriptions with soft hyphens
 // and escapes, a description that tries to forge members, and 0 to 5 decodable pictures.
 #include "common.h"
-#include "item_pictures.h"
 #include "store.h"
 
 namespace tuvora_sandbox {
@@ -14,7 +13,7 @@ void add_pictures(Store& s, Item& item, int count) {
     Picture p;
     p.id = s.next_picture_id();
     p.item_id = item.id;
-    p.bytes = sandbox_jpeg(n);
+    p.bytes = sample_jpeg(n);
     s.pictures[p.id] = p;
     item.pictures.push_back(p.id);
   }

@@ -209,6 +209,7 @@ void Server::routes() {
     }
   });
   api_routes();
+  images_routes();
   www_routes();
   admin_routes();
   // Pictures of the marketplace's picture host.

@@ -154,4 +154,7 @@ void seed_demo(Store& store);
 // Listings of every kind the item document reader meets (item_seed.cpp).
 void seed_item_documents(Store& store);
 
+// A small JPEG that decodes (64 x 48), in one of three colours by variant.
+std::string sample_jpeg(int variant);
+
 }  // namespace tuvora_sandbox

@@ -4,6 +4,7 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "pictures/marketplace_pictures.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -76,10 +77,32 @@ void TForm2::XiButton6Click() {
   }
   // The pictures of the editor are replaced only once the listing was read.
   tyhjenna_kuva();
-  for (int n = 1; n <= 5; ++n)
-    picture_files[static_cast<size_t>(n - 1)] = "vki" + number + "_" + std::to_string(n) + ".jpg";
-  // Slots without a downloaded picture keep no name.
-  for (int n = picture_count + 1; n <= 5; ++n) picture_files[static_cast<size_t>(n - 1)].clear();
+  clear_preview();
+  image.text.clear();
+  const Deployment& d = a.deployment();
+  for (int n = 1; n <= 5; ++n) {
+    const std::string& address = item_pictures.url[static_cast<size_t>(n - 1)];
+    if (address.empty()) break;
+    // Only the marketplace's own picture hosts: the document is outside text.
+    if (!item_picture_address_allowed(address, d.tuvorakuva_base, d.api_base)) {
+      a.virhelogi("Kuvaa ei haettu, osoite ei ole kauppapaikan: " + address);
+      continue;
+    }
+    if (kuvanhaku(a, number, address, n)) {
+      picture_count = n;
+      current_picture = 1;
+    }
+  }
+  // A picture that could not be fetched leaves no empty slot between the others.
+  PictureSlots kept{};
+  int count = 0;
+  for (int n = 0; n < picture_count; ++n)
+    if (!picture_files[static_cast<size_t>(n)].empty())
+      kept[static_cast<size_t>(count++)] = picture_files[static_cast<size_t>(n)];
+  picture_files = kept;
+  picture_count = count;
+  current_picture = 0;
+  if (count > 0) vaihda_kuvaa(1);
   kenttienmuutos();
   tarkistapainikkeet();
 }

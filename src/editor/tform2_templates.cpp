@@ -115,12 +115,8 @@ void TForm2::lataapohja(const std::string& path) {
     Bitmap bitmap;
     if (!file.empty() && load_picture_file(file, bitmap)) {
       tyhjenna_kuva();
-      picture_files[0] = file;
-      picture_count = 1;
-      current_picture = 1;
-      image.text = file;
-      preview_file = file;
-      XiPanel3.caption.clear();
+      image.text = lataakuva(file);
+      if (!image.text.empty()) kuvalisatty();
     }
   }
   kenttienmuutos();

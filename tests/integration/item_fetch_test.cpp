@@ -133,3 +133,51 @@ TEST_F(ItemFetch, ForgedMembersInADescriptionStayText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemFetch, ThreePicturesIntoTheSlots) {
+  const std::string number = number_of("J\u00e4rjestelm\u00e4kamera ja kolme objektiivia");
+  ASSERT_TRUE(fetch(number)) << t->dialogs.last();
+  TForm2& e = editor();
+  EXPECT_EQ(e.picture_count, 3);
+  EXPECT_EQ(e.current_picture, 1);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string file = e.picture_files[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(file, app().data_folder + "ilmoitustenkuvat/vki" + number + "_" + std::to_string(n) +
+                        ".jpg");
+    EXPECT_TRUE(file_exists(file));
+  }
+  EXPECT_TRUE(e.picture_files[3].empty());
+  EXPECT_EQ(e.Kuvatieto.caption, "Kuva 1/3");
+}
+
+TEST_F(ItemFetch, AFailedPictureLeavesNoGapAndForeignAddressesAreNotFetched) {
+  const std::string number = number_of("Villapaita, uusi, useita kokoja");
+  // The second of its five pictures fails once.
+  const std::string second = sandbox().with_store([&](tuvora_sandbox::Store& s) {
+    return std::to_string(s.items.at(std::stoll(number)).pictures.at(1));
+  });
+  tuvora_sandbox::Fault lost;
+  lost.path_prefix = std::string(tuvora_sandbox::tuvorakuva_path) + "kuvat/" + second;
+  lost.status = 404;
+  sandbox().add_fault(lost);
+  ASSERT_TRUE(fetch(number)) << t->dialogs.last();
+  TForm2& e = editor();
+  EXPECT_EQ(e.picture_count, 4);
+  for (int n = 0; n < 4; ++n) EXPECT_FALSE(e.picture_files[static_cast<size_t>(n)].empty()) << n;
+  EXPECT_TRUE(e.picture_files[4].empty());
+  EXPECT_NE(app().errorlog.lines.back().find("Kohde: "), std::string::npos);
+
+  // A document from a deployment whose picture host is another: nothing is fetched.
+  sandbox().clear_faults();
+  struct Restore {
+    ~Restore() { sandbox().set_picture_base(""); }
+  } restore;
+  sandbox().set_picture_base("http://127.0.0.2:1/tuvorakuva/");
+  ASSERT_TRUE(fetch(number_of("Kitara, korjattava"))) << t->dialogs.last();
+  EXPECT_EQ(e.picture_count, 0);
+  EXPECT_NE(app().errorlog.lines.back().find("http://127.0.0.2:1/"), std::string::npos);
+}
+
+}  // namespace
