@@ -147,5 +147,6 @@ Json user_document(const Store& s, const User& u, const std::string& api);
 Json item_summary(const Store& s, const Item& i, const std::string& api);
 Json item_document(const Store& s, const Item& i, const std::string& api,
                    const std::string& pictures);
+void send_item_document(httplib::Response& res, const Item& item, const Json& document);
 
 }  // namespace tuvora_sandbox

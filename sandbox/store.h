@@ -85,6 +85,7 @@ struct Item {
   int views = 0;
   int republish_remaining = 0;  // automatic relistings left
   bool republished = false;     // this listing is a relisting
+  bool quotes_as_unicode_escapes = false;  // its document writes quotes as \u0022
 };
 
 struct FeedbackRequest {
@@ -150,6 +151,8 @@ std::optional<Time> parse_api_time(const std::string& text);
 // The demo data: seller "demo" (password "demo") with closed unsold, open, waiting and
 // sold listings and their buyers. Clears the store first.
 void seed_demo(Store& store);
+// Listings of every kind the item document reader meets (item_seed.cpp).
+void seed_item_documents(Store& store);
 
 // A small JPEG that decodes (64 x 48), in one of three colours by variant.
 std::string sample_jpeg(int variant);

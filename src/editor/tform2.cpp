@@ -516,7 +516,7 @@ void TForm2::XiButton4Click() {
   XiPanel3.caption = "Ei kuvaa";
   Title.text.clear();
   naytapaneeli("Kohde lis\xe4tty listaan", 3);
-  // Loading the selected template again (when lp is checked) comes with the templates.
+  if (lp.checked) reload_selected_template();
 }
 
 void TForm2::XiButton5Click() { Close(); }

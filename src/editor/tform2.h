@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "editor/item_document.h"
 #include "pictures/picture_files.h"
 #include "queue/listing_row.h"
 #include "util/controls.h"
@@ -154,6 +155,26 @@ class TForm2 : public Form {
   void laskuriClick();
   // The preview page of the fields; `pictures` gets the picture files it shows.
   std::string esikatselusivu(std::vector<std::string>& pictures);
+
+  // Templates (tform2_templates.cpp). template_files holds the real file name of each
+  // ListBox1 item.
+  std::vector<std::string> template_files;
+  std::string template_folder() const;
+  void lataapohja(const std::string& path);
+  void vakiopohjat();
+  void XiButton3Click();  // "Tallenna ilmoituspohjaksi"
+  void XiButton2Click();  // "Avaa ilmoituspohja"
+  void ListBox1Click();
+  void ListBox1Delete();            // Delete key in ListBox1
+  void load_default_template();     // a new listing starts from "vakio" or the selected one
+  void reload_selected_template();  // after an added listing, when lp is checked
+
+  // Loading a listing from the marketplace (tform2_fetch.cpp).
+  ParsedListing parsed_listing;
+  PictureLists item_pictures;  // split_url / split_id of the last item document
+  // "true" when the listing was read and the fields filled, else empty.
+  std::string haekohde(const std::string& number, bool cache_breaker);
+  void XiButton6Click();  // "Hae tiedot kohteesta"
 
   // Captions of the two modes.
   void set_new_listing_mode();

@@ -179,6 +179,7 @@ class TForm1 : public Form {
 
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
+  std::string viimeisin_pohja;  // path of the last template loaded
   void XiButton1Click();     // "Luo uusi kohde"
 
   // Handlers.

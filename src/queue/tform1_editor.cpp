@@ -14,5 +14,5 @@ void TForm1::XiButton1Click() {
   enabled = false;
   editor.Show();
   editor.FormActivate();
-  // The template list and the default template come with the templates.
+  editor.load_default_template();
 }

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -238,18 +239,28 @@ QWidget* TForm2View::build_buttons() {
   v->addWidget(button(m.XiButton4, &TForm2::XiButton4Click));
   v->addWidget(button(m.XiButton8, &TForm2::XiButton8Click));
   v->addWidget(button(m.XiButton5, &TForm2::XiButton5Click));
-  // Templates, fetching a listing, preview, HTML editor and counter come with their parts.
-  v->addWidget(button(m.XiButton2));
-  v->addWidget(button(m.XiButton3));
+  // Preview, HTML editor and counter come with their parts.
+  v->addWidget(button(m.XiButton2, &TForm2::XiButton2Click));
+  v->addWidget(button(m.XiButton3, &TForm2::XiButton3Click));
   templates_ = new QListWidget(this);
   templates_->setMaximumHeight(120);
   binder.bind_state(templates_, m.ListBox1);
+  connect(templates_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
+    m.ListBox1.item_index = templates_->row(item);
+    handle([this] { m.ListBox1Click(); });
+  });
+  auto* remove =
+      new QShortcut(QKeySequence::Delete, templates_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, [this] {
+    m.ListBox1.item_index = templates_->currentRow();
+    handle([this] { m.ListBox1Delete(); });
+  });
   v->addWidget(templates_);
   v->addWidget(label(m.vakiop1));
   auto* lp = check(m.lp);
   lp->setToolTip(QStringLiteral("Avaa edellinen pohja autonmaattisesti"));
   v->addWidget(lp);
-  v->addWidget(button(m.XiButton6));
+  v->addWidget(button(m.XiButton6, &TForm2::XiButton6Click));
   v->addWidget(button(m.XiButton7, &TForm2::XiButton7Click));
   v->addWidget(button(m.XiButton1, &TForm2::XiButton1Click));
   QLabel* counter = label(m.Label23);
@@ -339,6 +350,8 @@ void TForm2View::refresh() {
     templates_->clear();
     for (const auto& item : m.ListBox1.items) templates_->addItem(qs(item));
   }
+  if (templates_->currentRow() != m.ListBox1.item_index)
+    templates_->setCurrentRow(m.ListBox1.item_index);
   if (m.Timer1.enabled && !timer_.isActive()) timer_.start(m.Timer1.interval_ms);
   if (!m.Timer1.enabled && timer_.isActive()) timer_.stop();
   if (preview_version_ != m.preview_version) show_preview();
