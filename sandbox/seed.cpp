@@ -31,8 +31,7 @@ void add_picture(Store& s, Item& item) {
   Picture p;
   p.id = s.next_picture_id();
   p.item_id = item.id;
-  // A minimal JPEG header and end marker: enough for a download, not for a decoder.
-  p.bytes = std::string("\xff\xd8\xff\xe0", 4) + "sandbox" + std::string("\xff\xd9", 2);
+  p.bytes = sample_jpeg();
   s.pictures[p.id] = p;
   item.pictures.push_back(p.id);
 }
@@ -80,6 +79,7 @@ void seed_demo(Store& s) {
     add_picture(s, i);
     i.views = 17;
   }
+  seed_closed(s, seller);
   // Open, one with bids.
   {
     Item& i = s.add_item(listing(seller, "Polkupy\u00f6r\u00e4 28\" \u2013 huollettu", 4101,

@@ -90,6 +90,10 @@ bool Server::seed(const std::string& name) {
     seed_demo(store_);
     return true;
   }
+  if (name == "bulk") {
+    seed_bulk(store_, 2000);
+    return true;
+  }
   if (name == "empty") {
     store_.reset();
     return true;
@@ -209,6 +213,7 @@ void Server::routes() {
     }
   });
   api_routes();
+  closed_routes();
   www_routes();
   admin_routes();
   // Pictures of the marketplace's picture host.

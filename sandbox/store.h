@@ -150,5 +150,12 @@ std::optional<Time> parse_api_time(const std::string& text);
 // The demo data: seller "demo" (password "demo") with closed unsold, open, waiting and
 // sold listings and their buyers. Clears the store first.
 void seed_demo(Store& store);
+// The demo's closed unsold listings with pictures (one address answering 404) and an
+// automatic relisting; part of the demo data.
+void seed_closed(Store& store, Id seller);
+// The demo data and `closed_count` more closed unsold listings of the demo seller.
+void seed_bulk(Store& store, int closed_count);
+// A small JPEG that decodes.
+std::string sample_jpeg();
 
 }  // namespace tuvora_sandbox
