@@ -76,7 +76,9 @@ std::u16string JsonUnescape(std::string_view text) {
               value = value * 16 + h;
             }
             if (valid) {
-              out += static_cast<char16_t>(value);
+              // A quote written as \u0022 must not end a value either.
+              out += value == '"' ? static_cast<char16_t>(json_escaped_quote)
+                                  : static_cast<char16_t>(value);
               i += 6;
               continue;
             }

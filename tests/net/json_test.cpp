@@ -17,6 +17,7 @@ TEST(JsonUnescape, Escapes) {
       {"a\\nb\\rc\\td", "a\nb\rc\td"},
       {"\\\\ \\/", "\\ /"},
       {"\\\"", "\x1b"},      // escaped quote stands as ESC
+      {"\\u0022", "\x1b"},   // and so does the quote as a \u escape
       {"\\b\\f", "\\b\\f"},  // not decoded
       {"ends\\", "ends\\"},
       {"\\u20ac \\u0080", "\x80 \x80"},  // euro sign, and C1 kept as its byte
