@@ -69,9 +69,8 @@ std::vector<std::string> closed_listing_ids(std::string_view pages, int offset, 
 
 std::string visitor_count_of_page(std::string_view page) {
   std::string text = replace_ignore_case(page, "kerran", "1");
-  std::erase_if(text, [](char c) {
-    return c == '"' || c == '\'' || c == '\r' || c == '\n' || c == '\t';
-  });
+  std::erase_if(
+      text, [](char c) { return c == '"' || c == '\'' || c == '\r' || c == '\n' || c == '\t'; });
   text = lower_cp1252(text);
   auto at = text.find("katselukerrat");
   if (at == std::string::npos) at = text.find("katsottu");
@@ -89,12 +88,14 @@ ClosingCells closing_cells(std::string_view list_time, std::string_view closing_
   DateTime listed = 0, closing = 0;
   if (!read_api_time(list_time, listed) || !read_api_time(closing_time, closing)) return out;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", closing - listed);
+  // Whole seconds apart: the date-time's own rounding noise stays out of the text.
+  const double seconds = std::nearbyint((closing - listed) * 86400);
+  std::snprintf(buf, sizeof buf, "%.15g", seconds / 86400);
   out.open_days = buf;
   // read_api_time checked the positions, so the cuts are inside the text.
-  out.closed = std::string(closing_time.substr(8, 2)) + "." + std::string(closing_time.substr(5, 2)) +
-               " " + std::string(closing_time.substr(11, 2)) + ":" +
-               std::string(closing_time.substr(14, 2));
+  out.closed =
+      std::string(closing_time.substr(8, 2)) + "." + std::string(closing_time.substr(5, 2)) + " " +
+      std::string(closing_time.substr(11, 2)) + ":" + std::string(closing_time.substr(14, 2));
   out.closing = closing;
   out.ok = true;
   return out;

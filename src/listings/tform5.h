@@ -20,7 +20,7 @@ class TForm5 : public Form {
   Panel XiPanel1;
   Label Label1, Label2;  // "Alkaen:", "Määrä:"
   Edit Edit1, Edit2;
-  Button xb5;       // "Hae myymättä jääneitä"
+  Button xb5;        // "Hae myymättä jääneitä"
   Button XiButton4;  // "Hae "katsottu" laskurit"
   CheckBox haekuvat;
   Label jarjestys_label;
@@ -63,7 +63,7 @@ class TForm5 : public Form {
   bool results_unsaved = false;
   bool mouse_marking = false;
   std::string mark_value;
-  int muokattava_rivi = 0;  // grid row open in the listing editor; 0 = none
+  int muokattava_rivi = 0;    // grid row open in the listing editor; 0 = none
   std::string muokattava_id;  // its listing number when the editing started
   SearchState search;
 
@@ -131,6 +131,8 @@ class TForm5 : public Form {
   void begin_busy(const std::string& title, int maximum);
   void end_busy();
   void fetch_missing_pictures(int row, const std::string& id);
+  // One picture of a listing into the pictures folder as "vki" + id + "_" + n + ".jpg".
+  bool download_picture(const std::string& id, const std::string& url, int n);
   // Fills a row from an unescaped item document; false when its times cannot be read.
   bool fill_row(int row, const std::string& id, const std::string& document);
   void select_rows_2_then_1();

@@ -96,8 +96,8 @@ void TForm5::siirratiedot(int r) {
     if (condition >= 0 && condition <= 5) e.Classification.item_index = condition;
   }
   if (set(cell(col::Toimitustavat))) {
-    CheckBox* boxes[] = {&e.Deliverystyle1, &e.Deliverystyle2, &e.Deliverystyle3,
-                         &e.Deliverystyle4, &e.Deliverystyle5};
+    CheckBox* boxes[] = {&e.Deliverystyle1, &e.Deliverystyle2, &e.Deliverystyle3, &e.Deliverystyle4,
+                         &e.Deliverystyle5};
     const std::string& f = cell(col::Toimitustavat);
     for (std::size_t i = 0; i < 5; ++i) boxes[i]->checked = i < f.size() && f[i] == '1';
   }
@@ -154,9 +154,9 @@ void TForm5::sulkeutuneenmuokkaus() {
   sg.set_cell(col::Toimitusehdot, r, e.deliveryterms.text());
   sg.set_cell(col::Maksuehdot, r, e.paymentterms.text());
   sg.set_cell(col::Kunto, r, std::to_string(e.Classification.item_index));
-  sg.set_cell(col::Maksutavat, r,
-              flags({&e.Buystyle1, &e.Buystyle2, &e.Buystyle3, &e.Buystyle4, &e.Buystyle5,
-                     &e.Buystyle6}));
+  sg.set_cell(
+      col::Maksutavat, r,
+      flags({&e.Buystyle1, &e.Buystyle2, &e.Buystyle3, &e.Buystyle4, &e.Buystyle5, &e.Buystyle6}));
   sg.set_cell(col::Toimitustavat, r,
               flags({&e.Deliverystyle1, &e.Deliverystyle2, &e.Deliverystyle3, &e.Deliverystyle4,
                      &e.Deliverystyle5}));
@@ -167,8 +167,7 @@ void TForm5::sulkeutuneenmuokkaus() {
   sg.set_cell(col::Image, r, merge_slots(e.picture_files));
   // A failed relisting with its new number stays so: the next run probes that number
   // before publishing again.
-  const bool failed_relist =
-      sg.cell(col::Tila, r) == "Virhe!" && !sg.cell(col::UusiId, r).empty();
+  const bool failed_relist = sg.cell(col::Tila, r) == "Virhe!" && !sg.cell(col::UusiId, r).empty();
   if (!failed_relist) sg.set_cell(col::Tila, r, "");
   sg.set_cell(col::Valitse, r, "x");
   sg.set_cell(col::Alv, r, e.alv.text);

@@ -55,6 +55,7 @@ void TForm5::xb5Click() {
   }
   int already = 0;
   for (const std::string& id : closed_listing_ids(json_unescape_cp1252(pages), offset, count)) {
+    if (a.stop_flag) break;
     if (onko_listalla(id))
       ++already;
     else
@@ -74,8 +75,7 @@ void TForm5::xb5Click() {
 
 void TForm5::hae(const std::string& id) {
   int r = 1;
-  while (r < sg.row_count() && !sg.cell(col::Kohde, r).empty() && sg.cell(col::Kohde, r) != id)
-    ++r;
+  while (r < sg.row_count() && !sg.cell(col::Kohde, r).empty() && sg.cell(col::Kohde, r) != id) ++r;
   if (r == sg.row_count()) sg.set_row_count(sg.row_count() + 1);
   sg.set_cell(col::Kohde, r, id);
   if (!luekohde(id, r)) {
@@ -110,7 +110,8 @@ void TForm5::tallenna_valimuistiin(const std::string& name, const std::string& t
 
 bool TForm5::luekohde(const std::string& given_id, int row) {
   App& a = app();
-  const std::string id = given_id.find('/') != std::string::npos ? palautaitemid(given_id) : given_id;
+  const std::string id =
+      given_id.find('/') != std::string::npos ? palautaitemid(given_id) : given_id;
   if (!validitemid(id)) return false;
   const bool use_cache = a.form7().usecache.checked;
   std::string text;

@@ -21,9 +21,8 @@ struct SortPair {
   int column, first, second;
 };
 constexpr SortPair sort_pairs[] = {
-    {col::Title, 2, 3},     {col::Sulkeutunut, 1, 0}, {col::OstaHeti, 7, 6},
-    {col::Lahtohinta, 5, 4}, {col::Kulut, 9, 8},       {col::Kunto, 11, 10},
-    {col::Katsottu, 13, 12}, {col::Kpl, 15, 14},
+    {col::Title, 2, 3}, {col::Sulkeutunut, 1, 0}, {col::OstaHeti, 7, 6},   {col::Lahtohinta, 5, 4},
+    {col::Kulut, 9, 8}, {col::Kunto, 11, 10},     {col::Katsottu, 13, 12}, {col::Kpl, 15, 14},
 };
 
 // A panel field with "," as "." and the value checked against [low, high]; `invalid`
@@ -185,9 +184,10 @@ CellStyle TForm5::sgDrawCell(int c, int r) const {
     if (r == 0) {
       s.text = "Kuvia";
     } else if (text.size() > 1) {
+      // The first picture of the list tells whether the row has its pictures.
       const App& a = app();
-      const bool found = !palautakuvatiedosto(a.data_folder + "ilmoitustenkuvat", text,
-                                              a.data_folder)
+      const bool found = !palautakuvatiedosto(a.data_folder + "ilmoitustenkuvat",
+                                              split_slots(text)[0], a.data_folder)
                               .empty();
       s.text = found ? "1" : "";
     }
@@ -221,8 +221,8 @@ void TForm5::Label26Click() {
     }
   if (sg.current_row >= sg.row_count()) sg.current_row = sg.row_count() - 1;
   if (n > 0)
-    app().dialogs().show_message("Listasta poistettiin " + std::to_string(n) + " kpl" +
-                                 "\r\n\r\n" + "automaattisessa uusinnassa olevaa.");
+    app().dialogs().show_message("Listasta poistettiin " + std::to_string(n) + " kpl" + "\r\n\r\n" +
+                                 "automaattisessa uusinnassa olevaa.");
   else
     app().dialogs().show_message(
         "Yht\xe4\xe4n automaattisessa uusinnassa olevaa kohdetta ei l\xf6ytynyt.");
