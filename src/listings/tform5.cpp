@@ -12,10 +12,10 @@
 namespace {
 // Start widths of this window's columns; -1 = hidden.
 constexpr int closed_widths[col::Count] = {
-    30, 60, 325, 22, 65, -1, -1, -1, -1, 28,  // Nro .. Tyyli
+    30, 60, 325, 22, 72, -1, -1, -1, -1, 28,  // Nro .. Tyyli
     55, 42, 48,  -1, 33, -1, -1, -1, 30, -1,  // Lahtohinta .. Toimitusehdot
     -1, -1, -1,  -1, -1, -1, -1, -1, -1, -1,  // Maksuehdot .. Marginaalivero
-    -1, -1, 36,  60,                          // Alv .. Tila
+    -1, -1, 36,  66,                          // Alv .. Tila
 };
 
 struct OrderItem {

@@ -27,9 +27,12 @@ void Binder::add(std::function<void()> f) {
 }
 
 void Binder::refresh() {
+  // A widget change can run a handler whose refresh comes back here; the outer refresh
+  // must still count as one.
+  const bool outer = refreshing_;
   refreshing_ = true;
   for (auto& f : refreshers_) f();
-  refreshing_ = false;
+  refreshing_ = outer;
 }
 
 void Binder::bind_state(QWidget* w, Control& s) {
