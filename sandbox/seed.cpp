@@ -31,7 +31,7 @@ void add_picture(Store& s, Item& item) {
   Picture p;
   p.id = s.next_picture_id();
   p.item_id = item.id;
-  p.bytes = sample_jpeg();
+  p.bytes = sample_jpeg(static_cast<int>(p.id));
   s.pictures[p.id] = p;
   item.pictures.push_back(p.id);
 }

@@ -214,6 +214,7 @@ void Server::routes() {
   });
   api_routes();
   closed_routes();
+  images_routes();
   www_routes();
   admin_routes();
   // Pictures of the marketplace's picture host.

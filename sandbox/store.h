@@ -155,7 +155,7 @@ void seed_demo(Store& store);
 void seed_closed(Store& store, Id seller);
 // The demo data and `closed_count` more closed unsold listings of the demo seller.
 void seed_bulk(Store& store, int closed_count);
-// A small JPEG that decodes.
-std::string sample_jpeg();
+// A small JPEG that decodes (64 x 48), in one of three colours by variant.
+std::string sample_jpeg(int variant);
 
 }  // namespace tuvora_sandbox

@@ -131,8 +131,6 @@ class TForm5 : public Form {
   void begin_busy(const std::string& title, int maximum);
   void end_busy();
   void fetch_missing_pictures(int row, const std::string& id);
-  // One picture of a listing into the pictures folder as "vki" + id + "_" + n + ".jpg".
-  bool download_picture(const std::string& id, const std::string& url, int n);
   // Fills a row from an unescaped item document; false when its times cannot be read.
   bool fill_row(int row, const std::string& id, const std::string& document);
   void select_rows_2_then_1();

@@ -34,23 +34,8 @@ void TForm5::XiButton1Click() {
   TForm2& e = a.form2();
   a.stop_flag = false;
 
-  // The row's pictures into the editor's slots: the stored names whose files exist.
-  e.tyhjenna_kuva();
-  const PictureSlots names = split_slots(sg.cell(col::Image, r));
-  const PictureSlots urls = split_slots(sg.cell(col::Imageurl, r));
-  const std::string folder = a.data_folder + "ilmoitustenkuvat";
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (palautakuvatiedosto(folder, names[i], a.data_folder).empty()) continue;
-    const auto slot = static_cast<std::size_t>(e.picture_count);
-    e.picture_files[slot] = names[i];
-    e.picture_urls[slot] = urls[i];
-    ++e.picture_count;
-  }
-  if (e.picture_count > 0) {
-    e.current_picture = 1;
-    e.preview_file = e.picture_files[0];
-  }
-
+  // The row's pictures into the editor's slots (files found, addresses still to fetch).
+  a.form1().kuvienavaaminen(sg.cell(col::Image, r), sg.cell(col::Imageurl, r));
   siirratiedot(r);
   e.tarkistapainikkeet();
   e.kenttienmuutos();

@@ -6,6 +6,7 @@
 #include "editor/tform2.h"
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
+#include "pictures/marketplace_pictures.h"
 #include "util/datetime.h"
 #include "util/helpers.h"
 
@@ -98,9 +99,10 @@ void TForm5::fetch_missing_pictures(int row, const std::string& id) {
     if (url.empty()) continue;
     const std::string name = "vki" + id + "_" + std::to_string(n) + ".jpg";
     if (!palautakuvatiedosto(folder, name, a.data_folder).empty()) continue;
+    std::string file;
     if (!item_picture_address_allowed(url, a.deployment().tuvorakuva_base,
                                       a.deployment().api_base) ||
-        !download_picture(id, url, n)) {
+        !fetch_listing_picture(a, id, url, n, file)) {
       failed = true;
       continue;
     }

@@ -63,6 +63,14 @@ TEST_F(ClosedFetch, FillsTheGridFromTheSellersClosedListings) {
   EXPECT_EQ(sg.cell(col::OstaHeti, camera), "39.90");
   EXPECT_TRUE(sg.cell(col::Lahtohinta, camera).empty());
 
+  // Pictures are in the pictures folder; the one whose address answers 404 marks its row.
+  const std::string game = sg.cell(col::Kohde, row("Lautapeli Afrikan t\xe4hti"));
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_TRUE(file_exists(app().data_folder + "ilmoitustenkuvat/vki" + game + "_" +
+                            std::to_string(n) + ".jpg"));
+  EXPECT_EQ(sg.cell(col::Tila, row("Lautapeli Afrikan t\xe4hti")), "");
+  EXPECT_EQ(sg.cell(col::Tila, camera), "Kuva virhe!");
+
   // Fetching again finds every listing on the list already.
   f().xb5Click();
   EXPECT_EQ(f().sg.row_count(), 8);
