@@ -22,7 +22,12 @@ void apply_state(QWidget* w, const Control& s) {
 }  // namespace
 
 void Binder::add(std::function<void()> f) {
+  // The first showing is a refresh too: a combo box filled here must not write its first
+  // item back over the model's choice.
+  const bool outer = refreshing_;
+  refreshing_ = true;
   f();
+  refreshing_ = outer;
   refreshers_.push_back(std::move(f));
 }
 
