@@ -79,6 +79,7 @@ void seed_demo(Store& s) {
     add_picture(s, i);
     i.views = 17;
   }
+  seed_closed(s, seller);
   // Open, one with bids.
   {
     Item& i = s.add_item(listing(seller, "Polkupy\u00f6r\u00e4 28\" \u2013 huollettu", 4101,

@@ -102,6 +102,10 @@ bool Server::seed(const std::string& name) {
     seed_demo(store_);
     return true;
   }
+  if (name == "bulk") {
+    seed_bulk(store_, 2000);
+    return true;
+  }
   if (name == "empty") {
     store_.reset();
     return true;
@@ -259,6 +263,7 @@ void Server::routes() {
   });
   items_routes();
   api_routes();
+  closed_routes();
   images_routes();
   www_routes();
   admin_routes();

@@ -117,6 +117,7 @@ class Server {
   void www_routes();
   void admin_routes();
   void maker_routes();
+  void closed_routes();
   void images_routes();
   void items_routes();
 

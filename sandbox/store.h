@@ -154,6 +154,11 @@ void seed_demo(Store& store);
 // Listings of every kind the item document reader meets (item_seed.cpp).
 void seed_item_documents(Store& store);
 
+// The demo's closed unsold listings with pictures (one address answering 404) and an
+// automatic relisting; part of the demo data.
+void seed_closed(Store& store, Id seller);
+// The demo data and `closed_count` more closed unsold listings of the demo seller.
+void seed_bulk(Store& store, int closed_count);
 // A small JPEG that decodes (64 x 48), in one of three colours by variant.
 std::string sample_jpeg(int variant);
 

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "editor/category_list.h"
 #include "editor/tform3.h"
+#include "listings/tform5.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
@@ -431,6 +432,10 @@ bool TForm2::tarkistakentat() {
 
 void TForm2::XiButton4Click() {
   if (!tarkistakentat()) return;
+  if (app().form5().muokattava_rivi > 0) {
+    app().form5().sulkeutuneenmuokkaus();
+    return;
+  }
   for (Control* c :
        std::initializer_list<Control*>{&Valitsekuva, &tw, &seuraavakuva, &tyhjennakuva, &image})
     c->enabled = true;
@@ -529,7 +534,10 @@ void TForm2::FormClose() {
        std::initializer_list<Control*>{&Valitsekuva, &tw, &seuraavakuva, &tyhjennakuva, &image})
     c->enabled = true;
   // Closed and open listings being edited (and the scanner) come with their windows.
-  app().form1().enabled = true;
+  if (app().form5().muokattava_rivi > 0)
+    app().form5().editor_closed();
+  else
+    app().form1().enabled = true;
 }
 
 void TForm2::tyhjennalomake() {

@@ -25,14 +25,22 @@ void apply_state(QWidget* w, const Control& s) {
 }  // namespace
 
 void Binder::add(std::function<void()> f) {
+  // The first showing is a refresh too: a combo box filled here must not write its first
+  // item back over the model's choice.
+  const bool outer = refreshing_;
+  refreshing_ = true;
   f();
+  refreshing_ = outer;
   refreshers_.push_back(std::move(f));
 }
 
 void Binder::refresh() {
+  // A widget change can run a handler whose refresh comes back here; the outer refresh
+  // must still count as one.
+  const bool outer = refreshing_;
   refreshing_ = true;
   for (auto& f : refreshers_) f();
-  refreshing_ = false;
+  refreshing_ = outer;
 }
 
 void Binder::bind_state(QWidget* w, Control& s) {

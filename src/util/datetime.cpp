@@ -330,6 +330,7 @@ int field_at(std::string_view text, std::size_t from, std::size_t len) {
   }
   return v;
 }
+}  // namespace
 
 bool read_api_time(std::string_view text, DateTime& t) {
   CalendarFields f;
@@ -348,7 +349,6 @@ bool read_api_time(std::string_view text, DateTime& t) {
   t = encode_datetime(f);
   return true;
 }
-}  // namespace
 
 double apidaysbetween(std::string_view time1, std::string_view time2) {
   DateTime a = 0, b = 0;

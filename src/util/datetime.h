@@ -70,3 +70,5 @@ void apitime(const ProgramClock& clock, const ApiTime& api, double a, double b, 
              int minute, int hour, int mode);
 void apinykyaika(const ProgramClock& clock, const ApiTime& api, std::string& out);
 double apidaysbetween(std::string_view time1, std::string_view time2);
+// An API time text "YYYY-MM-DDTHH:MM:SS..." as a date-time; false when it is no valid time.
+bool read_api_time(std::string_view text, DateTime& t);

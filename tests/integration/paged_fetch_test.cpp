@@ -64,11 +64,11 @@ TEST_F(PagedFetch, FetchesThePagesOfTheRangeWithTheToken) {
       EXPECT_NE(r.query.find("limit=50&"), std::string::npos);
     }
   }
-  // 123 closed unsold listings with the seeded ones (50 + 50 + 23); the first of each page
+  // 127 closed unsold listings with the seeded ones (50 + 50 + 27); the first of each page
   // follows "[" rather than ","
   EXPECT_EQ(
       count(app().form1().haesivuja(closed_template(), "\"items\":", 50, 150, 0), ",{\"links\":"),
-      120u);
+      124u);
 }
 
 TEST_F(PagedFetch, APageWithoutTheMarkerEndsTheFetch) {

@@ -1,0 +1,168 @@
+// The closed listings window's fetching: the seller's closed unsold listings page by page,
+// each listing's document (from the cache or the API) and pictures, and visitor counts.
+#include "app/app.h"
+#include "app/tform7.h"
+#include "listings/closed_listings.h"
+#include "listings/tform5.h"
+#include "listings/tform9.h"
+#include "net/http.h"
+#include "net/json.h"
+#include "queue/tform1.h"
+#include "util/files.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+namespace {
+std::string cache_folder(const App& a) { return a.data_folder + "cache"; }
+}  // namespace
+
+void TForm5::Edit1Exit() {
+  const int v = kokonaisluvuksi(Edit1.text);
+  if (v < 0) Edit1.text = "0";
+}
+
+void TForm5::Edit2Exit() {
+  const int v = kokonaisluvuksi(Edit2.text);
+  if (v < 1)
+    Edit2.text = "50";
+  else if (v > 9999)
+    Edit2.text = "9999";
+}
+
+void TForm5::Edit2Enter() {
+  Edit2Exit();
+  xb5Click();
+}
+
+void TForm5::xb5Click() {
+  if (busy) return;
+  App& a = app();
+  Edit1Exit();
+  Edit2Exit();
+  const int offset = kokonaisluvuksi(Edit1.text);
+  const int count = kokonaisluvuksi(Edit2.text);
+  sg.set_col_width(col::Katsottu, -1);
+  begin_busy("Haetaan kohteita..", count);
+
+  const std::string address = a.deployment().api_base + "users/" + a.api_userid +
+                              "/sales?sold=0&status=closed&limit=sivujenkoko&sort=closing-time"
+                              "&nocache=" +
+                              nocache(a.random()) + "&page=sivuindeksi";
+  const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, offset);
+  if (pages.empty() || a.stop_flag) {
+    end_busy();
+    return;
+  }
+  int already = 0;
+  for (const std::string& id : closed_listing_ids(json_unescape_cp1252(pages), offset, count)) {
+    if (a.stop_flag) break;
+    if (onko_listalla(id))
+      ++already;
+    else
+      hae(id);
+    ++ProgressBar1.position;
+    if (a.stop_flag) break;
+    a.pump().run();
+  }
+  select_rows_2_then_1();
+  busy = false;
+  jarjestysChange();
+  end_busy();
+  if (already > 0)
+    a.dialogs().show_message("Haku sis\xe4lsi " + std::to_string(already) + " kohdetta," +
+                             "\r\n\r\n" + "jotka olivat listalla ennest\xe4\xe4n.");
+}
+
+void TForm5::hae(const std::string& id) {
+  int r = 1;
+  while (r < sg.row_count() && !sg.cell(col::Kohde, r).empty() && sg.cell(col::Kohde, r) != id) ++r;
+  if (r == sg.row_count()) sg.set_row_count(sg.row_count() + 1);
+  sg.set_cell(col::Kohde, r, id);
+  if (!luekohde(id, r)) {
+    sg.set_cell(col::Tila, r, "Lukuvirhe");
+    return;
+  }
+  if (haekuvat.checked) fetch_missing_pictures(r, id);
+}
+
+bool TForm5::onko_listalla(const std::string& id) {
+  for (int r = 1; r < sg.row_count(); ++r)
+    if (sg.cell(col::Kohde, r) == id && sg.cell(col::Tila, r) != "Lukuvirhe") {
+      if (haekuvat.checked) fetch_missing_pictures(r, id);
+      return true;
+    }
+  return false;
+}
+
+std::string TForm5::lue_valimuistista(const std::string& name, const std::string& ext) {
+  std::string text;
+  const std::string file = cache_folder(app()) + "/" + name + ext;
+  if (!file_exists(file) || !read_file(file, text)) return {};
+  return text;
+}
+
+void TForm5::tallenna_valimuistiin(const std::string& name, const std::string& text,
+                                   const std::string& ext) {
+  const std::string folder = cache_folder(app());
+  if (!folder_exists(folder)) return;
+  write_file_atomic(folder + "/" + name + ext, text);
+}
+
+bool TForm5::luekohde(const std::string& given_id, int row) {
+  App& a = app();
+  const std::string id =
+      given_id.find('/') != std::string::npos ? palautaitemid(given_id) : given_id;
+  if (!validitemid(id)) return false;
+  const bool use_cache = a.form7().usecache.checked;
+  std::string text;
+  if (use_cache) {
+    text = lue_valimuistista(id, ".json");
+    // A torn or foreign file is read again from the marketplace and replaced.
+    if (!usable_cached_document(text)) text.clear();
+  }
+  if (text.empty()) {
+    a.form1().check_api_token();
+    text = xmlhttpget(a, a.deployment().api_base + "items/" + id,
+                      {"Content-Type", "X-TuvoraApiToken"}, {"text/xml", a.api_token}, 10000);
+    if (lower_cp1252(text).find("category") == std::string::npos) return false;
+    if (use_cache) tallenna_valimuistiin(id, text, ".json");
+  }
+  return fill_row(row, id, json_unescape_cp1252(text));
+}
+
+std::string TForm5::lue_laskuri(const std::string& id) {
+  if (!validitemid(id)) return {};
+  App& a = app();
+  const std::string page = xmlhttpget(a, a.deployment().www_base + "kohteet/" + id,
+                                      {"Content-Type"}, {"text/xml"}, 20000);
+  return visitor_count_of_page(page);
+}
+
+void TForm5::XiButton4Click() {
+  if (busy) return;
+  App& a = app();
+  if (!onkolistassakohteita(sg)) {
+    a.dialogs().show_message("Listassa ei ole yht\xe4\xe4n kohdetta!");
+    return;
+  }
+  a.stop_flag = false;
+  if (!a.form9().kirjaudu()) {
+    a.form1().login_failure();
+    return;
+  }
+  begin_busy("Haetaan \"katsottu\" laskureita..", sg.row_count() - 1);
+  show_count_column();
+  for (int r = 1; r < sg.row_count(); ++r) {
+    const std::string id = sg.cell(col::Kohde, r);
+    if (!id.empty() && sg.cell(col::Katsottu, r).empty()) {
+      const std::string count = lue_laskuri(id);
+      // Written back by number: the row is looked up again after the request.
+      const int at = row_of(id);
+      if (at > 0) sg.set_cell(col::Katsottu, at, count);
+    }
+    ++ProgressBar1.position;
+    if (a.stop_flag) break;
+    a.pump().run();
+  }
+  end_busy();
+}
