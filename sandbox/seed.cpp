@@ -137,6 +137,7 @@ void seed_demo(Store& s) {
     Item& i = s.add_item(listing(b2, "Sieniopas", 3105, "Kirjat", 3, now - 6 * day, now - day));
     i.purchases = {{seller, 1, 4, now - day}};
   }
+  seed_sales_demo(s);
 }
 
 }  // namespace tuvora_sandbox

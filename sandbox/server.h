@@ -103,6 +103,7 @@ class Server {
   void api_routes();
   void www_routes();
   void admin_routes();
+  void sales_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
