@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-ProgressOverlay::ProgressOverlay(QWidget* parent, Binder& binder, Panel& panel, Label& title,
+ProgressOverlay::ProgressOverlay(QWidget* parent, Binder& binder, ::Panel& panel, Label& title,
                                  ProgressBar& bar, Button& stop)
     : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Raised);

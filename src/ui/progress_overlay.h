@@ -10,7 +10,7 @@
 
 class ProgressOverlay : public QFrame {
  public:
-  ProgressOverlay(QWidget* parent, Binder& binder, Panel& panel, Label& title, ProgressBar& bar,
+  ProgressOverlay(QWidget* parent, Binder& binder, ::Panel& panel, Label& title, ProgressBar& bar,
                   Button& stop);
   QPushButton* stop_button() const { return stop_; }
   // Keeps the box in the middle of its parent and above the other widgets.
