@@ -195,7 +195,7 @@ void Server::api_routes() {
     if (i == store_.items.end())
       return send_errors(res, 404, "not_found", "Kohdetta ei l\u00f6ydy");
     ++i->second.views;
-    send_json(res, item_document(store_, i->second, origin() + api, origin() + tuvorakuva_path));
+    send_json(res, item_document(store_, i->second, origin() + api, picture_base()));
   });
 
   http_->Get(api_re + R"(items/(\d+)/bids)", [this, api](const Request& req, Response& res) {

@@ -31,8 +31,7 @@ void add_picture(Store& s, Item& item) {
   Picture p;
   p.id = s.next_picture_id();
   p.item_id = item.id;
-  // A minimal JPEG header and end marker: enough for a download, not for a decoder.
-  p.bytes = std::string("\xff\xd8\xff\xe0", 4) + "sandbox" + std::string("\xff\xd9", 2);
+  p.bytes = sample_jpeg(static_cast<int>(p.id));
   s.pictures[p.id] = p;
   item.pictures.push_back(p.id);
 }

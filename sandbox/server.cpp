@@ -213,6 +213,7 @@ void Server::routes() {
     }
   });
   api_routes();
+  images_routes();
   www_routes();
   admin_routes();
   sales_routes();

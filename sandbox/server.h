@@ -97,6 +97,10 @@ class Server {
   // them; an empty body gives an empty 200 answer.
   void put_file(const std::string& path, const std::string& bytes,
                 const std::string& content_type = "text/plain; charset=utf-8");
+  // Base of the listing picture addresses in item documents; by default this server's
+  // picture host. A deployment behind TLS sets its https address, which documents keep.
+  std::string picture_base() const;
+  void set_picture_base(const std::string& base);
 
  private:
   void routes();
@@ -104,6 +108,7 @@ class Server {
   void www_routes();
   void admin_routes();
   void sales_routes();
+  void images_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
@@ -114,6 +119,7 @@ class Server {
   std::vector<LoggedRequest> log_;
   std::uint64_t log_seq_ = 0;
   std::map<std::string, std::pair<std::string, std::string>> files_;  // path -> bytes, type
+  std::string picture_base_;
   // Delays wait on this so that stop() does not hang on a slow fault.
   std::condition_variable stopping_cv_;
   bool stopping_ = false;

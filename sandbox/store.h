@@ -158,4 +158,7 @@ void seed_sales_demo(Store& store);
 // Seller "demo" with `count` sold items and their buyers, for benchmarks.
 void seed_sales_bench(Store& store, int count);
 
+// A small JPEG that decodes (64 x 48), in one of three colours by variant.
+std::string sample_jpeg(int variant);
+
 }  // namespace tuvora_sandbox

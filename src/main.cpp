@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "queue/tform1.h"
 #include "ui/form_view.h"
+#include "ui/qt_browser.h"
 #include "ui/qt_services.h"
 #include "ui/view_hub.h"
 #include "util/files.h"
@@ -29,6 +30,10 @@ void on_terminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The web engine needs these before the application object; the engine itself starts
+  // only when a description window first shows a page.
+  register_browser_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qt(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Vorkalo");
@@ -43,7 +48,11 @@ int main(int argc, char** argv) {
   StdRandom random;
   QtShell shell;
   QtClipboard clipboard;
+  QtBrowser browser;
+  QtPrinting printing(browser);
   Services services{&dialogs, &pump, &clock, &random, &shell, &clipboard};
+  services.browser = &browser;
+  services.printing = &printing;
 
   App app(services, Deployment::from_environment(), executable_path());
   app.create_windows();

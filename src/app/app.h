@@ -31,6 +31,8 @@ struct Services {
   Random* random = nullptr;
   Shell* shell = nullptr;
   Clipboard* clipboard = nullptr;
+  Browser* browser = nullptr;
+  Printing* printing = nullptr;
 };
 
 class App {
@@ -50,6 +52,8 @@ class App {
   Random& random() { return *services_.random; }
   Shell& shell() { return *services_.shell; }
   Clipboard& clipboard() { return *services_.clipboard; }
+  Browser& browser() { return *services_.browser; }
+  Printing& printing() { return *services_.printing; }
   const Deployment& deployment() const { return deployment_; }
   const std::string& executable() const { return executable_; }
 

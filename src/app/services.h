@@ -79,6 +79,43 @@ class Clipboard {
   virtual void set_text(const std::string& text) = 0;
 };
 
+// The embedded browser of the description window. Loads and scripts start at once and end
+// later; the window waits for them with the pump and a time limit. Page JavaScript runs only
+// on the editor page; the program's own scripts run in an isolated world beside the page's.
+// Remote pictures load, nothing else remote does; of local files only those named.
+class Browser {
+ public:
+  virtual ~Browser() = default;
+  // Shows an HTML text (Windows-1252) with page JavaScript off.
+  virtual void load_html(const std::string& html, const std::vector<std::string>& local_files) = 0;
+  // Shows an HTML file of any size (UTF-8 with a byte-order mark) with page JavaScript off.
+  virtual void load_file(const std::string& path, const std::vector<std::string>& local_files) = 0;
+  // Starts loading the description editor page that comes with the program; false when it
+  // is not installed.
+  virtual bool load_editor() = 0;
+  // Shows an empty page.
+  virtual void clear() = 0;
+  // True while a page is loading.
+  virtual bool loading() = 0;
+  // Starts a script (ASCII) in the program's isolated world; replaces an unanswered one.
+  virtual void start_script(const std::string& script) = 0;
+  // True when the last script has answered: `ok` false when it raised an error, `answer` the
+  // text of its value in UTF-8.
+  virtual bool script_answered(std::string& answer, bool& ok) = 0;
+  // Gives the keyboard focus to the page.
+  virtual void focus() = 0;
+};
+
+// Printing of the page the browser shows; the dialogs are the desktop's.
+class Printing {
+ public:
+  virtual ~Printing() = default;
+  // The print dialog, then the printer.
+  virtual void print() = 0;
+  virtual void print_preview() = 0;
+  virtual void page_setup() = 0;
+};
+
 // The system clock and std::mt19937; the same in the program and in tests that need no script.
 class SystemClock : public Clock {
  public:

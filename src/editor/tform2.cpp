@@ -419,7 +419,7 @@ void TForm2::XiButton4Click() {
 
   tyhjenna_kuva();
   image.text.clear();
-  preview_file.clear();
+  clear_preview();
 
   if (row >= 1) {
     Close();
@@ -470,13 +470,13 @@ void TForm2::tyhjennalomake() {
   hintaehdotus.checked = true;
   Minfbvalue.text.clear();
   Classification.item_index = 0;
-  if (image.text.empty()) preview_file.clear();
+  if (image.text.empty()) clear_preview();
 }
 
 void TForm2::tyhjenna_lomake_kokonaan() {
   tyhjennalomake();
   image.text.clear();
-  preview_file.clear();
+  clear_preview();
   tyhjenna_kuva();
 }
 

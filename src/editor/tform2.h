@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "pictures/picture_files.h"
 #include "queue/listing_row.h"
 #include "util/controls.h"
 
@@ -49,9 +50,11 @@ class TForm2 : public Form {
   PictureSlots picture_files, picture_urls;
   int picture_count = 0;
   int current_picture = 0;
-  Panel XiPanel3;  // picture area; its caption shows behind the preview
-  Panel Image1;    // the preview
-  std::string preview_file;
+  Panel XiPanel3;            // picture area; its caption shows behind the preview
+  Panel Image1;              // the preview
+  std::string preview_file;  // the file shown in the preview, empty when none
+  PreviewPicture preview;    // the preview's picture, fitted to 400 x 300
+  int preview_version = 0;   // changes whenever the preview's picture changes
   Label Kuvatieto;
   Button Valitsekuva, seuraavakuva, tyhjennakuva, taakse, eteen, tw;
 
@@ -106,6 +109,26 @@ class TForm2 : public Form {
   void tyhjenna_kuva();
   void tarkistapainikkeet();
 
+  // Picture slots and the picture area (tform2_pictures.cpp).
+  // Shows a stored picture name in the preview; the file found, or empty (preview kept).
+  std::string lataakuva(const std::string& name);
+  void clear_preview();
+  void kuvalisatty();
+  void vaihda_kuvaa(int n);
+  void eteenClick();
+  void taakseClick();
+  void ValitsekuvaClick();
+  void seuraavakuvaClick();
+  void tyhjennakuvaClick();
+  void imageEnter();
+  void imageExit();
+  // Click on the preview: downloads the shown slot's picture when it has only an address.
+  void Image1Click();
+  // Files dropped on the picture area, in drop order.
+  void XiPanel3DropFiles(const std::vector<std::string>& files);
+  // A downloaded picture into slot n (1..5); shown when slot n is shown or none is.
+  void take_picture_file(int n, const std::string& file);
+
   void naytapaneeli(const std::string& text, int seconds);
   void Timer1Timer();
 
@@ -124,6 +147,14 @@ class TForm2 : public Form {
   void Leikkaa1Click();
   void Liita1Click();
 
+  // Preview, HTML editor and visitor counter (tform2_html.cpp).
+  void XiButton7Click();  // "Esikatsele"
+  void XiButton1Click();  // "Muokkaa editorissa"
+  void Label23Click();    // "Lisää kävijälaskuri"
+  void laskuriClick();
+  // The preview page of the fields; `pictures` gets the picture files it shows.
+  std::string esikatselusivu(std::vector<std::string>& pictures);
+
   // Captions of the two modes.
   void set_new_listing_mode();
   void set_edit_mode();
@@ -132,6 +163,8 @@ class TForm2 : public Form {
   void FormClose() override;
 
  private:
+  std::string image_entered_text_;
+  bool downloading_ = false;
   void init_controls();
   bool buy_now() const { return Sellstyle.item_index == 2; }
   bool fail(const std::string& message);

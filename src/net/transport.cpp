@@ -82,6 +82,7 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
   busy_ = true;
   CURL* c = E(easy_);
   curl_easy_setopt(c, CURLOPT_URL, rq.url.c_str());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, rq.follow_redirects ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &a.body);
 

@@ -15,6 +15,8 @@ struct HttpRequest {
   std::vector<std::string> values;  // header values, at least as many as names
   std::string body;                 // sent only for methods other than GET
   int timeout_ms = 30000;
+  // Off for requests that carry the API token: a redirect must not take it elsewhere.
+  bool follow_redirects = true;
 };
 
 struct HttpAnswer {

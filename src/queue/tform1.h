@@ -146,6 +146,20 @@ class TForm1 : public Form {
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
   int tarkista_pitka_aukiolo();  // 1 when the user cancels
 
+  // Progress panel of the long runs (tform1_progress.cpp): bar, title and stop button.
+  Panel progress = hidden_panel();
+  ProgressBar prog;
+  Label progresstitle;
+  Button progressstop = make_button("Pys\xe4yt\xe4");
+  static Panel hidden_panel();
+  void naytapaneeli1(const std::string& title, int maximum, bool stop_enabled);
+  void piilotapaneeli();
+  void progressstopClick();
+
+  // The queue row's pictures into the editor's slots (tform1_pictures.cpp): stored names
+  // whose files exist, and addresses still to be fetched.
+  void kuvienavaaminen(const std::string& names_cell, const std::string& urls_cell);
+
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
   void XiButton1Click();     // "Luo uusi kohde"

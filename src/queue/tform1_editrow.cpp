@@ -8,31 +8,6 @@ namespace {
 bool flag(const std::string& flags, std::size_t position) {
   return position < flags.size() && flags[position] == '1';
 }
-
-// The row's pictures into the editor's slots: stored names whose files exist, and
-// addresses still to be fetched. Reading stops at the first slot with neither.
-void load_picture_slots(App& a, TForm2& editor, const std::string& names_cell,
-                        const std::string& urls_cell) {
-  editor.tyhjenna_kuva();
-  const PictureSlots names = split_slots(names_cell);
-  const PictureSlots urls = split_slots(urls_cell);
-  const std::string folder = a.data_folder + "ilmoitustenkuvat";
-  for (std::size_t i = 0; i < 5; ++i) {
-    const std::string file = palautakuvatiedosto(folder, names[i], a.data_folder);
-    if (file.empty() && urls[i].empty()) break;
-    editor.current_picture = 1;
-    if (!file.empty()) {
-      editor.picture_files[static_cast<std::size_t>(editor.picture_count)] = names[i];
-      editor.picture_urls[static_cast<std::size_t>(editor.picture_count)] = urls[i];
-    } else {
-      if (i == 0) editor.XiPanel3.caption = "Lataa kuva (klikkaa)";
-      editor.picture_urls[i] = urls[i];
-    }
-    ++editor.picture_count;
-  }
-  if (editor.picture_count > 0) editor.preview_file = editor.picture_files[0];
-  editor.tarkistapainikkeet();
-}
 }  // namespace
 
 void TForm1::XiButton2Click() {
@@ -78,6 +53,6 @@ void TForm1::XiButton2Click() {
   e.Useauth.checked = cell(col::Useauth) == "1";
   e.hintaehdotus.checked = cell(col::Hintaehdotus) != "0";
   e.islocationabroad.checked = cell(col::Ulkomaat) == "1";
-  load_picture_slots(a, e, cell(col::Image), cell(col::Imageurl));
+  kuvienavaaminen(cell(col::Image), cell(col::Imageurl));
   e.FormActivate();
 }

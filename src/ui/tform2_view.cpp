@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "ui/click_filter.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -203,18 +204,29 @@ QWidget* TForm2View::build_pictures() {
   xipanel3_->setAlignment(Qt::AlignCenter);
   xipanel3_->setFixedSize(400, 300);
   xipanel3_->setFrameShape(QFrame::StyledPanel);
+  xipanel3_->setObjectName("XiPanel3");
   binder.bind(xipanel3_, m.XiPanel3);
+  // Files dropped from a file manager land on the picture area.
+  xipanel3_->setAcceptDrops(true);
+  xipanel3_->installEventFilter(this);
   v->addWidget(xipanel3_);
   // The preview lies over the picture area, whose caption shows when there is no picture.
   image1_ = new QLabel(xipanel3_);
   image1_->setGeometry(0, 0, 400, 300);
   image1_->setAlignment(Qt::AlignCenter);
+  image1_->setObjectName("Image1");
+  image1_->installEventFilter(this);
   binder.bind_state(image1_, m.Image1);
   v->addWidget(label(m.Kuvatieto));
-  v->addWidget(edit(m.image));
+  image_ = edit(m.image, &TForm2::imageExit);
+  v->addWidget(image_);
   auto* row = new QHBoxLayout;
-  for (Button* b : {&m.Valitsekuva, &m.seuraavakuva, &m.tyhjennakuva, &m.taakse, &m.eteen, &m.tw})
-    row->addWidget(button(*b));
+  row->addWidget(button(m.Valitsekuva, &TForm2::ValitsekuvaClick));
+  row->addWidget(button(m.seuraavakuva, &TForm2::seuraavakuvaClick));
+  row->addWidget(button(m.tyhjennakuva, &TForm2::tyhjennakuvaClick));
+  row->addWidget(button(m.taakse, &TForm2::taakseClick));
+  row->addWidget(button(m.eteen, &TForm2::eteenClick));
+  row->addWidget(button(m.tw));
   v->addLayout(row);
   return box;
 }
@@ -238,9 +250,12 @@ QWidget* TForm2View::build_buttons() {
   lp->setToolTip(QStringLiteral("Avaa edellinen pohja autonmaattisesti"));
   v->addWidget(lp);
   v->addWidget(button(m.XiButton6));
-  v->addWidget(button(m.XiButton7));
-  v->addWidget(button(m.XiButton1));
-  v->addWidget(label(m.Label23));
+  v->addWidget(button(m.XiButton7, &TForm2::XiButton7Click));
+  v->addWidget(button(m.XiButton1, &TForm2::XiButton1Click));
+  QLabel* counter = label(m.Label23);
+  counter->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+  on_widget_click(counter, [this] { handle([this] { m.Label23Click(); }); });
+  v->addWidget(counter);
   return box;
 }
 
@@ -276,7 +291,7 @@ void TForm2View::build_menu() {
   popup_->addSeparator();
   on_trigger(add(popup_, m.Muutkohteet1), [this] { m.MuutkohteetClick(false); });
   on_trigger(add(popup_, m.Muutkohteetosastossa1), [this] { m.MuutkohteetClick(true); });
-  add(popup_, m.Kavijalaskuri1);
+  on_trigger(add(popup_, m.Kavijalaskuri1), [this] { m.laskuriClick(); });
 }
 
 void TForm2View::read_selection() {
@@ -326,14 +341,7 @@ void TForm2View::refresh() {
   }
   if (m.Timer1.enabled && !timer_.isActive()) timer_.start(m.Timer1.interval_ms);
   if (!m.Timer1.enabled && timer_.isActive()) timer_.stop();
-  if (preview_ != m.preview_file) {
-    preview_ = m.preview_file;
-    QPixmap picture(qs(preview_));
-    image1_->setPixmap(
-        preview_.empty() || picture.isNull()
-            ? QPixmap()
-            : picture.scaled(image1_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  }
+  if (preview_version_ != m.preview_version) show_preview();
   write_selection();
 }
 
@@ -344,8 +352,11 @@ void TForm2View::changeEvent(QEvent* event) {
 }
 
 bool TForm2View::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == xipanel3_ || watched == image1_) && picture_area_event(watched, event))
+    return true;
   switch (event->type()) {
     case QEvent::FocusIn:
+      if (watched == image_) handle([this] { m.imageEnter(); });
       for (auto [w, state] : numeric_)
         if (w == watched) handle([state = state] { TForm2::numeric_enter(*state); });
       break;

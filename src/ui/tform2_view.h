@@ -42,7 +42,12 @@ class TForm2View : public FormView {
   QLabel* paneeli_ = nullptr;
   QLabel* xipanel3_ = nullptr;
   QLabel* image1_ = nullptr;
-  std::string preview_;
+  QLineEdit* image_ = nullptr;
+  int preview_version_ = -1;
+  // The model's preview picture into Image1, placed as the model placed it.
+  void show_preview();
+  // Picture area: files dropped from a file manager, clicks on the preview.
+  bool picture_area_event(QObject* watched, QEvent* event);
   QListWidget* templates_ = nullptr;
   QMenu* popup_ = nullptr;
   QTimer timer_;

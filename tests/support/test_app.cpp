@@ -27,5 +27,7 @@ Services TestApp::services() {
   s.random = &random;
   s.shell = &shell;
   s.clipboard = &clipboard;
+  s.browser = &browser;
+  s.printing = &printing;
   return s;
 }

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "manual_clock.h"
+#include "recording_browser.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 
@@ -48,6 +49,8 @@ struct TestApp {
   FixedRandom random;
   RecordingShell shell;
   MemoryClipboard clipboard;
+  RecordingBrowser browser;
+  RecordingPrinting printing;
   std::unique_ptr<App> app;
 
   // Creates the App with its data folder in the temporary folder (VORKALO_DATA_DIR's way)

@@ -1,0 +1,181 @@
+// The listing editor's five picture slots, its preview and the picture area.
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/tform7.h"
+#include "editor/tform2.h"
+#include "pictures/marketplace_pictures.h"
+#include "pictures/tform4.h"
+#include "queue/tform1.h"
+#include "util/files.h"
+
+namespace {
+constexpr const char* no_picture = "Ei kuvaa";
+constexpr const char* click_to_load = "Lataa kuva (klikkaa)";
+constexpr const char* no_more = "Ei voi lis\xe4t\xe4 enemp\xe4\xe4 kuvia!";
+}  // namespace
+
+std::string TForm2::lataakuva(const std::string& name) {
+  PreviewPicture p;
+  const std::string file = ::lataakuva(app(), name, p);
+  if (file.empty()) return file;
+  preview = std::move(p);
+  preview_file = file;
+  ++preview_version;
+  return file;
+}
+
+void TForm2::clear_preview() {
+  preview = {};
+  preview_file.clear();
+  ++preview_version;
+}
+
+void TForm2::kuvalisatty() {
+  if (picture_count >= 5) return;
+  ++picture_count;
+  current_picture = picture_count;
+  picture_files[static_cast<std::size_t>(picture_count - 1)] = image.text;
+  tarkistapainikkeet();
+}
+
+void TForm2::vaihda_kuvaa(int n) {
+  if (n < 1 || n > 5) return;
+  current_picture = n;
+  const auto i = static_cast<std::size_t>(n - 1);
+  // A slot whose file cannot be shown must not keep the previous slot's picture.
+  clear_preview();
+  XiPanel3.caption = no_picture;
+  if (!picture_files[i].empty()) {
+    image.text = lataakuva(picture_files[i]);
+  } else {
+    image.text.clear();
+    if (!picture_urls[i].empty()) XiPanel3.caption = click_to_load;
+  }
+  tarkistapainikkeet();
+}
+
+void TForm2::eteenClick() {
+  if (current_picture < picture_count) vaihda_kuvaa(current_picture + 1);
+}
+
+void TForm2::taakseClick() {
+  if (current_picture > 1) vaihda_kuvaa(current_picture - 1);
+}
+
+void TForm2::ValitsekuvaClick() {
+  if (picture_count < 5)
+    app().form4().BringToFront();
+  else
+    app().dialogs().show_message(no_more);
+}
+
+void TForm2::seuraavakuvaClick() {
+  if (picture_count >= 5) {
+    app().dialogs().show_message(no_more);
+    return;
+  }
+  // The picture window's file list comes with that window; without a next file the
+  // button goes off.
+  seuraavakuva.enabled = false;
+}
+
+void TForm2::tyhjennakuvaClick() {
+  if (!image.text.empty() && file_exists(image.text)) {
+    switch (app().dialogs().message("Poistetaanko kuvatiedosto levylt\xe4?\r\r" + image.text,
+                                    DialogButtons::YesNoCancel)) {
+      case DialogResult::Yes:
+        delete_file(image.text);  // a failure is ignored
+        break;
+      case DialogResult::No:
+        break;
+      default:
+        return;
+    }
+  }
+  clear_preview();
+  XiPanel3.caption = no_picture;
+  image.text.clear();
+  if (picture_count <= 0 || current_picture < 1) {
+    current_picture = 0;
+    tarkistapainikkeet();
+    return;
+  }
+  for (int i = current_picture; i < 5; ++i) {
+    const auto to = static_cast<std::size_t>(i - 1);
+    picture_files[to] = picture_files[to + 1];
+    picture_urls[to] = picture_urls[to + 1];
+  }
+  picture_files[4].clear();
+  picture_urls[4].clear();
+  --picture_count;
+  current_picture = std::max(current_picture - 1, 1);
+  if (picture_count == 0) current_picture = 0;
+  if (current_picture > 0) {
+    const auto i = static_cast<std::size_t>(current_picture - 1);
+    image.text = lataakuva(picture_files[i]);
+    if (image.text.empty() && !picture_urls[i].empty()) XiPanel3.caption = click_to_load;
+  }
+  tarkistapainikkeet();
+}
+
+void TForm2::imageEnter() { image_entered_text_ = image.text; }
+
+void TForm2::imageExit() {
+  std::erase(image.text, '"');
+  if (lataakuva(image.text).empty()) {
+    image.text = image_entered_text_;
+    return;
+  }
+  XiPanel3.caption = no_picture;
+  if (picture_count > 0) {
+    if (current_picture >= 1)
+      picture_files[static_cast<std::size_t>(current_picture - 1)] = image.text;
+  } else {
+    kuvalisatty();
+  }
+}
+
+void TForm2::take_picture_file(int n, const std::string& file) {
+  if (n < 1 || n > 5) return;
+  picture_files[static_cast<std::size_t>(n - 1)] = file;
+  if (current_picture == n || current_picture == 0) {
+    imageEnter();
+    image.text = file;
+    imageExit();
+  }
+}
+
+void TForm2::Image1Click() {
+  if (current_picture < 1 || downloading_) return;
+  // Closed and open listings in the editor come with their windows; here the queue row.
+  TForm1& main = app().form1();
+  const int row = main.edited_queue_row;
+  if (row < 1 || row >= main.sg.row_count()) return;
+  if (XiPanel3.caption == no_picture) return;
+  const std::string address =
+      split_slots(main.sg.cell(col::Imageurl, row))[static_cast<std::size_t>(current_picture - 1)];
+  if (address.empty()) return;
+  downloading_ = true;
+  const bool ok = kuvanhaku(app(), main.sg.cell(col::Kohde, row), address, current_picture);
+  downloading_ = false;
+  XiPanel3.caption = ok ? no_picture : "Lukuvirhe";
+  if (!ok) app().save_errorlog();
+}
+
+void TForm2::XiPanel3DropFiles(const std::vector<std::string>& files) {
+  if (!Valitsekuva.enabled || files.empty()) return;
+  if (static_cast<int>(files.size()) + picture_count > 5) {
+    app().dialogs().show_message("Voit pudottaa max 5 kuvaa!");
+    return;
+  }
+  for (const std::string& dropped : files) {
+    const std::string file = raahauskuva(app(), dropped, app().form7().logo_page);
+    if (file.empty()) continue;  // "Kuva virhe!" was shown; the others still come
+    image.text = file;
+    lataakuva(file);
+    XiPanel3.caption = no_picture;
+    kuvalisatty();
+    app().pump().run();
+  }
+}

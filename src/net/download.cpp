@@ -1,0 +1,127 @@
+#include "net/download.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "app/app.h"
+#include "net/transport.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+struct Sink {
+  std::string bytes;
+  std::size_t limit = 0;
+  bool too_large = false;
+};
+
+size_t write_capped(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->bytes.size() + n > sink->limit) {
+    sink->too_large = true;
+    return 0;  // ends the transfer
+  }
+  sink->bytes.append(data, n);
+  return n;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+}  // namespace
+
+bool http_address(const std::string& address) {
+  const std::string lower = lower_cp1252(address);
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+bool download_to_file(App& app, const std::string& address, const std::string& file,
+                      const DownloadOptions& options, std::string& error) {
+  error.clear();
+  if (!http_address(address)) {
+    error = "Osoite ei ole http- tai https-osoite";
+    return false;
+  }
+  // The transport's first handle sets up libcurl for the program; a download may come first.
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) {
+    error = "Latausyhteytt\xe4 ei voitu luoda";
+    return false;
+  }
+  CURL* c = easy.get();
+  const std::string url = cp1252_to_utf8(address);
+  Sink sink;
+  sink.limit = options.max_bytes;
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_capped);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  if (app.xmlhttp) curl_easy_setopt(c, CURLOPT_USERAGENT, app.xmlhttp->useragent().c_str());
+
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::milliseconds(std::max(options.timeout_ms, 0));
+  bool complete = false;
+  CURLcode result = CURLE_OK;
+  curl_multi_add_handle(multi.get(), c);
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(multi.get(), &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+        complete = true;
+        result = msg->data.result;
+      }
+    if (complete || app.stop_flag || clock::now() >= deadline) break;
+    app.pump().run();
+    if (app.stop_flag || clock::now() >= deadline) break;
+    curl_multi_poll(multi.get(), nullptr, 0, 10, nullptr);
+  }
+  long status = 0;
+  if (complete) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_multi_remove_handle(multi.get(), c);
+
+  if (!complete) {
+    error = app.stop_flag ? "Keskeytetty" : "Aikakatkaisu";
+    return false;
+  }
+  if (sink.too_large || result == CURLE_FILESIZE_EXCEEDED) {
+    error = "Tiedosto on liian suuri";
+    return false;
+  }
+  if (result != CURLE_OK) {
+    error = curl_easy_strerror(result);
+    return false;
+  }
+  if (status < 200 || status > 299) {
+    error = "HTTP " + std::to_string(status);
+    return false;
+  }
+  if (options.accept && !options.accept(sink.bytes)) {
+    error = "Tiedosto ei ole kuva";
+    return false;
+  }
+  if (!write_file_atomic(file, sink.bytes)) {
+    error = "Tiedostoa ei voitu kirjoittaa";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,182 @@
+// The description window on the real web engine, offscreen: the editor page takes a
+// description and gives it back, the preview shows the listing's pictures and nothing the
+// page was not given, and print mode prints to a PDF file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QWebEngineView>
+#include <filesystem>
+
+#include "app/app.h"
+#include "editor/tform2.h"
+#include "html/description_html.h"
+#include "html/tform6.h"
+#include "listings/tform9.h"
+#include "queue/list_files.h"
+#include "test_app.h"
+#include "ui/qt_browser.h"
+#include "ui/view_hub.h"
+#include "util/grid.h"
+#include "util/text.h"
+
+namespace {
+// An App whose description window runs on Qt WebEngine, waiting in real time.
+struct WebApp {
+  TestApp t{false};
+  SystemClock clock;
+  QtBrowser browser;
+  QtPrinting printing{browser};
+  std::unique_ptr<ViewHub> hub;
+
+  WebApp() {
+    Services s = t.services();
+    s.browser = &browser;
+    s.printing = &printing;
+    s.clock = &clock;
+    t.pump.hook = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
+    Deployment d = t.app->deployment();
+    t.app.reset();
+    t.app = std::make_unique<App>(s, d, t.dir.folder() + "vorkalo");
+    t.app->create_windows();
+    hub = std::make_unique<ViewHub>(*t.app);
+    hub->create_views();
+  }
+  ~WebApp() {
+    hub.reset();
+    t.app.reset();
+  }
+  App& app() { return *t.app; }
+  // Runs a script in the page's own world through the window model.
+  std::string eval(const std::string& script) {
+    std::string answer;
+    EXPECT_TRUE(app().form6().ExecuteScript(script, &answer)) << script;
+    return answer;
+  }
+};
+
+void fill(TForm2& e) {
+  e.Title.text = "Radio";
+  e.Sellstyle.item_index = 2;
+  e.Classification.item_index = 2;
+  e.category.text = "333";
+  e.categorytext.text = "Radiot";
+  e.Opendays.text = "7";
+  e.price.text = "25";
+  e.zipcode.text = "00100";
+  e.Buystyle1.checked = true;
+  e.Deliverystyle3.checked = true;
+}
+}  // namespace
+
+TEST(DescriptionWindowView, EditorRoundTrip) {
+  WebApp w;
+  TForm2& editor = w.app().form2();
+  TForm6& window = w.app().form6();
+  // Quotes, backslashes, the list files' break marker, a character outside Windows-1252
+  // (as the entity it is stored as) and one inside it.
+  const std::string text = "<p>12\" LP \\ C:\\kuvat\\ <RV> &#937; \x80 h\xe4t\xe4</p>";
+  editor.description.set_text(text);
+  w.hub->handle([&] { editor.XiButton1Click(); });
+  ASSERT_TRUE(window.visible);
+  ASSERT_EQ(window.caption, "Muokkaa kuvausta");
+  EXPECT_FALSE(editor.enabled);
+  EXPECT_EQ(w.eval("document.getElementById('description').value"), cp1252_to_utf8(text));
+  EXPECT_EQ(w.eval("(function(){document.dispatchEvent(new Event('vorkalo-check'));"
+                   "return document.documentElement.getAttribute('data-editor-dirty');})()"),
+            "0");
+
+  // Bold text written in the editor's editing area comes back into the listing.
+  w.eval(
+      "document.querySelector('iframe').contentDocument.body.insertAdjacentHTML("
+      "'beforeend', '<p><strong>lihava</strong></p>')");
+  w.hub->handle([&] { window.XiButton1Click(); });
+  EXPECT_FALSE(window.visible);
+  EXPECT_TRUE(editor.enabled);
+  const std::string back = editor.description.text();
+  EXPECT_NE(back.find("<strong>lihava</strong>"), std::string::npos) << back;
+  EXPECT_NE(back.find("12\" LP \\ C:\\kuvat\\ <RV> &#937; \x80 h\xe4t\xe4"), std::string::npos)
+      << back;
+}
+
+TEST(DescriptionWindowView, PreviewShowsFivePicturesAndNothingElse) {
+  WebApp w;
+  TForm2& editor = w.app().form2();
+  const std::string folder = w.app().data_folder + "ilmoitustenkuvat/";
+  std::filesystem::create_directories(folder);
+  editor.tyhjenna_kuva();
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "kuva " + std::to_string(i + 1) + ".jpg";
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(i * 60, 200, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + name), "JPG"));
+    editor.picture_files[static_cast<std::size_t>(i)] = name;
+  }
+  editor.picture_count = 5;
+  QImage secret(10, 10, QImage::Format_RGB32);
+  secret.fill(Qt::red);
+  const std::string secret_file = w.app().data_folder + "salainen.png";
+  ASSERT_TRUE(secret.save(QString::fromStdString(secret_file)));
+  fill(editor);
+  editor.description.set_text("<p id=\"d\">Kuvaus</p><img id=\"s\" src=\"" + file_url(secret_file) +
+                              "\"><script>document.title = 'ajettu';</script>");
+
+  w.hub->handle([&] { editor.XiButton7Click(); });
+  ASSERT_TRUE(w.app().form6().visible);
+  EXPECT_FALSE(w.browser.loading());
+  // Pictures decode shortly after the page has loaded.
+  std::string shown;
+  for (int i = 0; i < 300 && shown != "5"; ++i) {
+    shown = w.eval(
+        "Array.from(document.images).filter(function(i){return i.complete && "
+        "i.naturalWidth > 0;}).length");
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_EQ(shown, "5");
+  EXPECT_EQ(w.eval("document.images.length"), "6");
+  EXPECT_EQ(w.eval("document.getElementById('s').naturalWidth"), "0");
+  EXPECT_EQ(w.eval("document.title"), "");
+  EXPECT_EQ(w.eval("document.querySelector('h1').textContent"), "Radio");
+  EXPECT_EQ(w.eval("document.getElementById('d').textContent"), "Kuvaus");
+}
+
+TEST(DescriptionWindowView, PrintModePrintsTheShownTableToPdf) {
+  WebApp w;
+  Grid grid;
+  grid.set_col_count(2);
+  grid.set_row_count(3);
+  grid.set_cell(0, 0, "Nimi");
+  grid.set_cell(1, 0, "Osoite");
+  grid.set_cell(0, 1, "Matti M\xe4kinen");
+  grid.set_cell(1, 1, "Kotikatu 1");
+  grid.set_cell(0, 2, "Liisa");
+  grid.set_cell(1, 2, "Tie 2");
+  TForm6& window = w.app().form6();
+  w.hub->handle([&] { window.tulosta(CreateHTML(grid), 9); });
+  EXPECT_FALSE(w.app().form9().enabled);
+  EXPECT_EQ(w.eval("document.querySelectorAll('tr').length"), "3");
+  EXPECT_EQ(w.eval("document.querySelector('td').textContent"), "Nimi");
+  EXPECT_NE(w.eval("document.body.textContent").find("Matti M\xc3\xa4kinen"), std::string::npos);
+
+  // Address editing turns the page editable.
+  window.XiButton7.enabled = true;
+  w.hub->handle([&] { window.XiButton7Click(); });
+  EXPECT_EQ(w.eval("document.designMode"), "on");
+  w.hub->handle([&] { window.XiButton7Click(); });
+  EXPECT_EQ(w.eval("document.designMode"), "off");
+
+  const QString pdf = QString::fromStdString(w.t.dir.folder() + "tuloste.pdf");
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  ASSERT_TRUE(w.printing.print_on(printer));
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5) == "%PDF-");
+  EXPECT_GT(f.size(), 1000);
+
+  w.hub->handle([&] { window.XiButton2Click(); });
+  EXPECT_TRUE(w.app().form9().enabled);
+}
