@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
 #include <QTest>
 
 #include "app/app.h"
+#include "html/tform6.h"
 #include "queue/tform1.h"
 #include "sales/tform10.h"
 #include "sales/tform8.h"
 #include "server.h"
 #include "test_app.h"
+#include "ui/qt_browser.h"
 #include "ui/tform10_view.h"
 #include "ui/tform8_view.h"
 #include "ui/view_hub.h"
@@ -101,4 +105,73 @@ TEST(SalesView, FetchMarkAndFeedback) {
   EXPECT_EQ(f10.sg10.cell(TForm10::Valitse, 1), "x");
   feedback->resize(900, 520);
   shot(feedback, "feedback.png");
+}
+
+// Buyer labels in the description window's print mode, on the real web engine: the page
+// holds one label per deal with the addresses escaped, can be edited and prints to PDF.
+TEST(SalesView, BuyerLabelsPrintToPdf) {
+  TestApp t{false};
+  SystemClock clock;
+  QtBrowser browser;
+  QtPrinting printing{browser};
+  Services s = t.services();
+  s.browser = &browser;
+  s.printing = &printing;
+  s.clock = &clock;
+  t.pump.hook = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
+  const Deployment d = t.app->deployment();
+  t.app.reset();
+  t.app = std::make_unique<App>(s, d, t.dir.folder() + "vorkalo");
+  t.app->create_windows();
+  auto hub = std::make_unique<ViewHub>(*t.app);
+  hub->create_views();
+
+  TForm8& f8 = t.app->form8();
+  const char* contacts[] = {
+      "matti m\xe4kinen\r\nm@x.invalid\r\nkotikatu 1\r\n00100 helsinki\r\n05\r\n",
+      "<b>eve</b> & co\r\n\r\nTie 2\r\n20100 Turku\r\n\r\n", "liisa\r\n\r\n\r\n90100 oulu\r\n\r\n",
+      "a\r\n\r\nb\r\nc\r\n\r\n"};
+  f8.sg.set_row_count(5);
+  for (int r = 1; r <= 4; ++r) {
+    f8.sg.set_cell(sales::Kohde, r, std::to_string(50000000 + r));
+    f8.sg.set_cell(sales::Nimi, r, "Kohde");
+    f8.sg.set_cell(sales::Sulkeutunut, r, "01.03.2022 10:00:00");
+    f8.sg.set_cell(sales::Ostaja, r, contacts[r - 1]);
+    f8.sg.set_cell(sales::Tunnus, r, "u" + std::to_string(r) + "/" + std::to_string(r));
+  }
+  hub->handle([&] {
+    f8.Show();
+    f8.set_date_range_from_list();
+    f8.apply_sales_filter();
+    f8.XiButton6Click();
+  });
+  TForm6& preview = t.app->form6();
+  EXPECT_FALSE(f8.enabled);
+  EXPECT_TRUE(preview.XiButton7.enabled);
+  auto eval = [&](const std::string& script) {
+    std::string answer;
+    EXPECT_TRUE(preview.ExecuteScript(script, &answer)) << script;
+    return answer;
+  };
+  EXPECT_EQ(eval("document.querySelectorAll('td').length"), "4");
+  hub->handle([&] { preview.XiButton7Click(); });
+  EXPECT_EQ(eval("document.designMode"), "on");
+  hub->handle([&] { preview.XiButton7Click(); });
+  shot(hub->view(5), "label_preview.png");
+
+  const QString pdf = QString::fromStdString(t.dir.folder() + "osoitelaput.pdf");
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  ASSERT_TRUE(printing.print_on(printer));
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5) == "%PDF-");
+  if (const char* dir = std::getenv("VORKALO_SHOT_DIR"))
+    QFile::copy(pdf, QString(dir) + "/osoitelaput.pdf");
+
+  hub->handle([&] { preview.XiButton2Click(); });
+  EXPECT_TRUE(f8.enabled);
+  hub.reset();
+  t.app.reset();
 }
