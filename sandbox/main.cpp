@@ -1,5 +1,5 @@
 // tuvora-sandbox: the stand-in marketplace for the demo and for trying the program by hand.
-//   tuvora-sandbox [--port N] [--seed demo|bulk|empty]
+//   tuvora-sandbox [--port N] [--seed demo|bulk|empty|sales-bench]
 // Prints the NAME=value lines that point Vorkalo at it, then serves until stopped.
 #include <csignal>
 #include <cstdio>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
       seed = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: tuvora-sandbox [--port N] [--seed demo|bulk|empty]\n");
+      std::fprintf(stderr, "usage: tuvora-sandbox [--port N] [--seed demo|bulk|empty|sales-bench]\n");
       return 2;
     }
   }

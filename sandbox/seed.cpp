@@ -138,6 +138,7 @@ void seed_demo(Store& s) {
     i.purchases = {{seller, 1, 4, now - day}};
   }
   seed_item_documents(s);
+  seed_sales_demo(s);
 }
 
 }  // namespace tuvora_sandbox

@@ -110,6 +110,10 @@ bool Server::seed(const std::string& name) {
     store_.reset();
     return true;
   }
+  if (name == "sales-bench") {
+    seed_sales_bench(store_, 10000);
+    return true;
+  }
   return false;
 }
 
@@ -268,6 +272,7 @@ void Server::routes() {
   www_routes();
   admin_routes();
   maker_routes();
+  sales_routes();
   // Pictures of the marketplace's picture host.
   http_->Get(std::string(tuvorakuva_path) + R"(kuvat/(\d+)_orig\.jpg)",
              [this](const Request& req, Response& res) {

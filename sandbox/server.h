@@ -118,6 +118,7 @@ class Server {
   void admin_routes();
   void maker_routes();
   void closed_routes();
+  void sales_routes();
   void images_routes();
   void items_routes();
 

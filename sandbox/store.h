@@ -118,6 +118,9 @@ class Store {
   std::map<std::string, WebSession> sessions;  // by cookie value
   Time clock_offset = 0;                       // moved clock: seconds added to real time
   int token_lifetime_seconds = 3600;
+  // The website's feedback request list: 'A' check box before the listing link, 'B' the
+  // link before the selection button.
+  char feedback_layout = 'A';
 
   void reset();
   Time now() const;
@@ -153,6 +156,10 @@ std::optional<Time> parse_api_time(const std::string& text);
 void seed_demo(Store& store);
 // Listings of every kind the item document reader meets (item_seed.cpp).
 void seed_item_documents(Store& store);
+// The sold and bought deals of the demo seller beyond seed_demo's (sales_seed.cpp).
+void seed_sales_demo(Store& store);
+// Seller "demo" with `count` sold items and their buyers, for benchmarks.
+void seed_sales_bench(Store& store, int count);
 
 // The demo's closed unsold listings with pictures (one address answering 404) and an
 // automatic relisting; part of the demo data.

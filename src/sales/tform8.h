@@ -1,13 +1,174 @@
 #pragma once
 // TForm8: sold and bought listings.
+#include <array>
+#include <string>
+#include <vector>
+
 #include "app/form.h"
+#include "sales/sales_rows.h"
 #include "util/controls.h"
+#include "util/datetime.h"
+#include "util/grid.h"
 
 class TForm8 : public Form {
  public:
   explicit TForm8(App& app);
 
+  enum class MouseButton { Left, Right };
+  enum class GridKey { Delete, CtrlX, CtrlC };
+
+  // sales_grid (sg): the master list, hidden; sales_view (sg2): the rows that pass the
+  // filter, with the master row number in column 10.
+  Grid sg{sales::Count, 2};
+  Grid sg2{sales::Count + 1, 2};
+  bool sales_list_modified = false;
+  std::string list_file_name;
+  std::string list_file_folder;
+  bool busy = false;  // a fetch is going on
+
+  // Top panel.
+  Label Edit1_label, Edit2_label;
+  Edit Edit1;  // "Alkaen:"
+  Edit Edit2;  // "Määrä:"
+  Button suoritahaku;
+  ComboBox hakutapa;
+  Label ComboBox1_label;
+  ComboBox ComboBox1;  // show filter
+  Label range_label;
+  ComboBox ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7;
+  ComboBox huutaja;
+  Label Label5;
+
+  // Bottom panel.
+  Memo Memo1;  // contact of the selected row, read-only
+  Memo Memo4;  // note of the selected row
+  Label Label1_caption, Label2_caption;
+  Label Label1, Label2;
+  Button XiButton2;      // "Avaa lista"
+  Button tallennalista;  // "Tallenna lista"
+  Button XiButton5;      // "Tyhjennä"
+  Button XiButton9;      // "Anna palautetta", hidden
+  Button viestinmuotoilu, viestil, osoitel, Tulostus;
+
+  // The calendar for a paid or sent date.
+  struct Calendar {
+    bool visible = false;
+    DateTime date = 0;
+    int col = 0, row = 0;  // target cell in the view
+    bool shift = false;
+  } MonthCalendar1;
+
+  Panel progress;
+  ProgressBar prog;
+  Label progresstitle;
+  Button progressstop;
+
+  // Message panel.
+  Panel XiPanel4;
+  PageControl PageControl1;
+  Memo myyd1, myyd2, osto1, osto2;
+  Button XiButton11, XiButton12;
+  Label Edit3_label, Edit5_label, valuutta_label, legend;
+  Edit Edit3;  // postage
+  Edit Edit5;  // account number
+  ComboBox valuutta;
+
+  // Print panel.
+  Panel tallennus;
+  Grid sg4{4, 3};
+  std::array<bool, 12> column_choice{};
+  Button XiButton1, XiButton6, XiButton4, XiButton10;
+  Memo omaosoite;
+  Label tallennus_label;
+
+  // Menus.
+  MenuItem Tiedosto1, Avaalista1, lisaa, allennalista1, Tyhjennlista, Sulje1;
+  MenuItem Muokkaa1, Poistarivi, Kopioirivileikepydlle1, Viestinmuotoilu1, Kopioiviesti,
+      Kopioiosoite, ulosta1;
+  MenuItem PopupMenu1, Poistakohdelistasta1, Rivileikepoydalle1;
+  bool popup_requested = false;  // the view opens PopupMenu1 at the pointer and clears this
+
+  // 7.1: fetch, filter, sort, marking, notes, totals.
+  void suoritahakuClick();
+  void fetch_sales();
+  void read_sale_details(const std::string& number);
+  void apply_sales_filter();
+  void set_date_range_from_list();
+  void upda();  // change of ComboBox1 or a date list
+  void huutajaChange();
+  void sort_sales(int column, bool ascending);
+  void paivita2();
+  void Edit1Exit();
+  void Edit2Exit();
+  void hakutapaChange();
+  void sg2HeaderClick(int col);
+  void sg2MouseDown(int col, int row, MouseButton button, bool shift);
+  void MonthCalendar1Select(DateTime date);
+  void sg2SelectCell(int col, int row);
+  void Memo4Enter();
+  void Memo4Exit();
+  CellStyle sg2DrawCell(int col, int row) const;
+  bool sg2DblClick(int col, int row);
+  void sg2KeyDown(GridKey key);
+  void delete_row();
+  void copy_rows();
+  // Clears the list; `from_button` also forgets the file name and the buyer's totals.
+  // False when the user cancelled the unsaved-list question.
+  bool XiButton5Click(bool from_button = true);
+  void progressstopClick();
+
+  // 7.2: messages and printing.
+  void viestinmuotoiluClick();
+  void XiButton11Click();
+  void XiButton12Click();
+  void viestilClick();
+  void osoitelClick();
+  void Edit3Exit();
+  void TulostusClick();
+  void XiButton10Click();
+  void sg4MouseDown(int col, int row);
+  CellStyle sg4DrawCell(int col, int row) const;
+  void XiButton1Click();  // "Tulosta lista"
+  void XiButton6Click();  // buyer labels
+  void XiButton4Click();  // sender labels
+  std::string compose_message();
+  std::string print_list_html();
+  std::string buyer_labels();
+  std::string sender_labels();
+
+  // 7.4: list files.
+  void avaalistaClick(bool adding);
+  void tallennalistaClick();
+  // Puts a read list into the window; false when refused (wrong type to add).
+  bool open_sales_list(const Grid& file, bool adding);
+  // Writes the master through the save dialog; true only when the file was written.
+  bool save_list();
+
+  bool sold_mode() const { return hakutapa.item_index != 1; }
+
  protected:
-  // Enables the main window again.
+  bool FormCloseQuery() override;
   void FormClose() override;
+
+ private:
+  void init_controls();
+  void init_templates();
+  void set_mode_texts();
+  void refresh_chooser();
+  void show_progress(const std::string& title, int maximum);
+  void hide_progress();
+  // Asks about an unsaved list; false when the user cancelled (or the save failed).
+  bool ask_unsaved();
+  int selected_row() const { return sg2.current_row; }
+  int master_of(int view_row) const;
+  std::string selected_key() const;
+  void update_totals();
+  std::vector<std::string> contacts_of_view() const;
+  void select_rows_2_and_1();
+  SalesFilter current_filter() const;
+  std::vector<int> view_widths() const;
+  std::array<std::string, 4> start_templates_;
+  bool hint_shown_ = false;
+  bool close_pending_ = false;
+  int mode_ = 0;  // the mode the grids hold
 };

@@ -15,6 +15,8 @@ bool read_file(std::string_view path, std::string& bytes);
 // Writes the bytes to a temporary name in the same folder and renames it over the target,
 // so a failed or interrupted write never destroys the previous file.
 bool write_file_atomic(std::string_view path, std::string_view bytes);
+// The same for files with other people's personal data: readable by the user only.
+bool write_private_file_atomic(std::string_view path, std::string_view bytes);
 // Folder part of a path including its final separator ("" when there is none).
 std::string folder_of(std::string_view path);
 // File part of a path (after the last "/" or "\\").

@@ -14,6 +14,7 @@
 #include "pictures/tform4.h"
 #include "private_keyring.h"
 #include "queue/tform1.h"
+#include "sales/tform8.h"
 #include "test_app.h"
 #include "util/files.h"
 
@@ -151,9 +152,9 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   f7.logo_page.logonpaikka.item_index = 0;
   f7.logo_page.kuvatekstiv.item_index = 7;
   f7.logo_page.lisaalogo.checked = false;
-  // Values of windows that keep them in the store.
-  t.app->settings.sales.osto2 = {"Hei!", "Maksan pian."};
-  t.app->settings.sales.Edit5 = "FI12 3456";
+  // Values of the sold and bought window and of windows that keep them in the store.
+  t.app->form8().osto2.lines = {"Hei!", "Maksan pian."};
+  t.app->form8().Edit5.text = "FI12 3456";
   t.app->settings.picture.tb2 = 90;
   t.app->form4().kuvateksti.text = "Kuvan teksti";
   t.app->form4().kuvatekstil.position = 51;
@@ -183,8 +184,8 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   EXPECT_EQ(g7.logo_page.kuvatekstiv.item_index, 7);
   EXPECT_FALSE(g7.logo_page.lisaalogo.checked);
   EXPECT_TRUE(g7.usecache.checked);
-  EXPECT_EQ(r->app->settings.sales.osto2, (std::vector<std::string>{"Hei!", "Maksan pian."}));
-  EXPECT_EQ(r->app->settings.sales.Edit5, "FI12 3456");
+  EXPECT_EQ(r->app->form8().osto2.lines, (std::vector<std::string>{"Hei!", "Maksan pian."}));
+  EXPECT_EQ(r->app->form8().Edit5.text, "FI12 3456");
   EXPECT_EQ(r->app->settings.picture.tb2, 90);
   // The picture window's text tab gets the settings window's text, its own transparency.
   EXPECT_EQ(r->app->form4().kuvateksti.text, "Myyj\xe4n kuva");

@@ -1,0 +1,88 @@
+// Sold deals at scale: the fetch of 10,000 deals (three requests each) from the in-process
+// sandbox, then every sort choice and the filter over the fetched master grid.
+//   bench_sales [--benchmark_filter=...]     VORKALO_BENCH_DEALS sets the count (10000)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "queue/tform1.h"
+#include "sales/tform8.h"
+#include "server.h"
+#include "test_app.h"
+
+namespace {
+std::unique_ptr<tuvora_sandbox::Server> server;
+std::unique_ptr<TestApp> test_app;
+int deals() {
+  const char* v = std::getenv("VORKALO_BENCH_DEALS");
+  return v ? std::atoi(v) : 10000;
+}
+
+TForm8& window() {
+  if (!test_app) {
+    server = std::make_unique<tuvora_sandbox::Server>();
+    server->start(0);
+    server->with_store(
+        [](tuvora_sandbox::Store& s) { tuvora_sandbox::seed_sales_bench(s, deals()); });
+    Deployment d;
+    d.api_base = server->api_base();
+    d.www_base = server->www_base();
+    d.maker_base = server->maker_base();
+    d.open_route = "api";
+    test_app = std::make_unique<TestApp>(d);
+    test_app->clock.tick = 1000;
+    test_app->clock.local = SystemClock().now();
+    TForm1& f1 = test_app->app->form1();
+    f1.userid.text = "demo";
+    f1.password.text = "demo";
+    f1.kirjaudu();
+  }
+  return test_app->app->form8();
+}
+
+void fetch_all(TForm8& f) {
+  f.XiButton5Click(false);
+  f.Edit1.text = "0";
+  f.Edit2.text = std::to_string(deals());
+  f.fetch_sales();
+  // Some deals paid, some sent, so the filters have work to do.
+  for (int r = 1; r < f.sg.row_count(); ++r) {
+    if (r % 3 == 0) f.sg.set_cell(sales::Maksettu, r, "x");
+    if (r % 5 == 0) f.sg.set_cell(sales::Lahetetty, r, "1.2");
+  }
+}
+
+void BM_fetch(benchmark::State& state) {
+  TForm8& f = window();
+  for (auto _ : state) fetch_all(f);
+  state.counters["rows"] = f.sg.row_count() - 1;
+  if (f.sg.row_count() - 1 != deals()) state.SkipWithError("not every deal was fetched");
+}
+BENCHMARK(BM_fetch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One sort choice of the window, then the filter (as the window does).
+void BM_sort(benchmark::State& state) {
+  TForm8& f = window();
+  if (f.sg.row_count() < 3) fetch_all(f);
+  f.huutaja.item_index = static_cast<int>(state.range(0));
+  for (auto _ : state) f.huutajaChange();
+  state.SetLabel(f.huutaja.items[static_cast<std::size_t>(state.range(0))]);
+  state.counters["rows"] = f.sg.row_count() - 1;
+}
+BENCHMARK(BM_sort)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+void BM_filter(benchmark::State& state) {
+  TForm8& f = window();
+  f.ComboBox1.item_index = static_cast<int>(state.range(0));
+  for (auto _ : state) f.apply_sales_filter();
+  state.SetLabel(f.ComboBox1.items[static_cast<std::size_t>(state.range(0))]);
+  state.counters["view_rows"] = f.sg2.row_count() - 1;
+}
+BENCHMARK(BM_filter)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

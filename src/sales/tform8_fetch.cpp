@@ -1,0 +1,226 @@
+// TForm8: fetching the sold or bought deals and their counterparts' contact details.
+#include "app/app.h"
+#include "editor/tform2.h"
+#include "net/http.h"
+#include "net/json.h"
+#include "queue/tform1.h"
+#include "sales/tform8.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+using namespace sales;
+
+namespace {
+// The value of a JSON string member found by jsonparse, with escaped quotes given back.
+std::string member(const std::string& answer, const char* name) {
+  std::string v = jsonparse(answer, std::string("\"") + name + "\":\"", "\"");
+  for (char& c : v)
+    if (c == json_escaped_quote) c = '"';
+  return v;
+}
+
+// A number member: the text after `"name":` cut at the first "," and then at "}".
+bool number_member(const std::string& text, const char* name, std::string& out) {
+  const std::string key = std::string("\"") + name + "\":";
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return false;
+  std::string v = text.substr(at + key.size());
+  v = v.substr(0, v.find(','));
+  v = v.substr(0, v.find('}'));
+  out = v;
+  return true;
+}
+
+// "yyyy-mm-ddThh:nn:ss..." as "dd.mm.yyyy hh:nn:ss".
+std::string closing_text(const std::string& t) {
+  if (t.size() < 19) return {};
+  return t.substr(8, 2) + "." + t.substr(5, 2) + "." + t.substr(0, 4) + " " + t.substr(11, 8);
+}
+
+struct PurchaseEntry {
+  std::string buyer_id, quantity = "1", price;
+};
+
+// The purchases of an item: one entry per purchase object (each begins with its links).
+std::vector<PurchaseEntry> read_purchases(const std::string& answer) {
+  std::vector<std::string> chunks;
+  const std::string sep = "{\"links\":";
+  std::size_t at = answer.find(sep);
+  if (at == std::string::npos) {
+    chunks.push_back(answer);
+  } else {
+    while (at != std::string::npos) {
+      const std::size_t next = answer.find(sep, at + sep.size());
+      chunks.push_back(answer.substr(at, next == std::string::npos ? next : next - at));
+      at = next;
+    }
+  }
+  std::vector<PurchaseEntry> out;
+  for (const std::string& chunk : chunks) {
+    PurchaseEntry e;
+    e.buyer_id = jsonparse(chunk, "/users/", "\"");
+    number_member(chunk, "quantity", e.quantity);
+    if (!number_member(chunk, "price", e.price)) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+}  // namespace
+
+void TForm8::suoritahakuClick() {
+  Edit1Exit();
+  Edit2Exit();
+  fetch_sales();
+}
+
+void TForm8::fetch_sales() {
+  App& a = app();
+  if (busy) return;
+  a.stop_flag = false;
+  if (!a.form1().check_api_token()) {
+    a.dialogs().show_message("Kirjautuminen ep\xe4onnistui!");
+    return;
+  }
+  const int count = std::max(kokonaisluvuksi(Edit2.text), 1);
+  const int start = std::max(kokonaisluvuksi(Edit1.text), 0);
+  busy = true;
+  show_progress("Haetaan kohteita..", count);
+  const std::string address =
+      a.deployment().api_base + "users/" + a.api_userid +
+      (sold_mode()
+           ? "/sales?sold=1&status=closed&limit=sivujenkoko&sort=closing-time&nocache="
+           : "/purchases?won=1&status=closed&limit=sivujenkoko&sort=closing-time&nocache=") +
+      nocache(a.random()) + "&page=sivuindeksi";
+  const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, start);
+  auto finish = [&] {
+    hide_progress();
+    busy = false;
+    if (close_pending_) {
+      close_pending_ = false;
+      Close();
+    }
+  };
+  if (pages.empty() || a.stop_flag) return finish();
+
+  std::string text = json_unescape_cp1252(pages);
+  {
+    // Every items array opening becomes a separator, so each item begins with ",{"links":".
+    const std::string lower = lower_cp1252(text);
+    std::string joined;
+    std::size_t at = 0, p;
+    while ((p = lower.find("\"items\":[", at)) != std::string::npos) {
+      joined.append(text, at, p - at);
+      joined += "\"items\":,";
+      at = p + 9;
+    }
+    joined.append(text, at, std::string::npos);
+    text = std::move(joined);
+  }
+  const std::string sep = ",{\"links\":";
+  int skip = start - (start / 50) * 50, remaining = count;
+  std::vector<std::string> to_read;
+  std::size_t at = text.find(sep);
+  while (at != std::string::npos && remaining > 0) {
+    const std::size_t from = at + sep.size();
+    const std::size_t next = text.find(sep, from);
+    const std::string item = text.substr(from, next == std::string::npos ? next : next - from);
+    at = next;
+    if (item.find("/items/") != std::string::npos && skip <= 0) {
+      const std::string number = palauta_api_itemid(item);
+      bool listed = false;
+      for (int r = 1; r < sg.row_count() && !listed; ++r) listed = sg.cell(Kohde, r) == number;
+      if (!listed && std::find(to_read.begin(), to_read.end(), number) == to_read.end())
+        to_read.push_back(number);
+    }
+    prog.position = std::min(prog.position + 1, prog.max);
+    if (a.stop_flag) break;
+    a.pump().run();
+    if (skip <= 0) --remaining;
+    --skip;
+  }
+
+  sales_list_modified = true;
+  prog.max = std::max(static_cast<int>(to_read.size()), 1);
+  for (std::size_t i = 0; i < to_read.size(); ++i) {
+    if (a.stop_flag) break;
+    prog.position = static_cast<int>(i);
+    a.pump().run();
+    read_sale_details(to_read[i]);
+  }
+  apply_sales_filter();
+  set_date_range_from_list();
+  apply_sales_filter();
+  finish();
+  huutajaChange();
+  select_rows_2_and_1();
+}
+
+void TForm8::read_sale_details(const std::string& number) {
+  App& a = app();
+  if (!validitemid(number)) return;
+  const std::string& api = a.deployment().api_base;
+  const std::string purchases = json_unescape_cp1252(
+      xmlhttpget(a, api + "items/" + number + "/purchases", {"Content-Type"}, {"text/xml"}, 30000));
+  std::vector<PurchaseEntry> deals = read_purchases(purchases);
+  if (deals.empty()) {
+    a.virhelogi("Purchasen hakeminen ep\xe4onnistui, kohde:" + number);
+    return;
+  }
+  const std::string item = json_unescape_cp1252(
+      xmlhttpget(a, api + "items/" + number, {"Content-Type"}, {"text/xml"}, 30000));
+  std::string title = member(item, "title");
+  const std::string closing = closing_text(member(item, "closingtime"));
+  std::string delivery;
+  number_member(item, "deliveryPrice", delivery);
+
+  if (!sold_mode()) {
+    // Bought: the user's own purchases of the item; the counterpart is the seller.
+    std::vector<PurchaseEntry> mine;
+    for (const PurchaseEntry& d : deals)
+      if (d.buyer_id == a.api_userid) mine.push_back(d);
+    if (!mine.empty())
+      deals = mine;
+    else
+      deals.resize(1);
+    const std::string seller = jsonparse(item, "/users/", "\"");
+    for (PurchaseEntry& d : deals) d.buyer_id = seller;
+  }
+
+  for (const PurchaseEntry& d : deals) {
+    // One row per deal: an item bought by two buyers gives two rows.
+    bool listed = false;
+    for (int r = 1; r < sg.row_count() && !listed; ++r) {
+      const std::string& t = sg.cell(Tunnus, r);
+      listed =
+          sg.cell(Kohde, r) == number &&
+          t.substr(t.find('/') == std::string::npos ? t.size() : t.find('/') + 1) == d.buyer_id;
+    }
+    if (listed) continue;
+    if (!a.form1().check_api_token()) {
+      a.virhelogi("Ostajan tietojen hakeminen ep\xe4onnistui, kohde:" + number);
+      continue;
+    }
+    const std::string user = json_unescape_cp1252(xmlhttpget(a, api + "users/" + d.buyer_id,
+                                                             {"Content-Type", "X-TuvoraApiToken"},
+                                                             {"text/xml", a.api_token}, 30000));
+    if (user.empty()) a.virhelogi("Ostajan tietojen hakeminen ep\xe4onnistui, kohde:" + number);
+
+    int row = 1;
+    while (row < sg.row_count() && !sg.cell(Kohde, row).empty()) ++row;
+    if (row >= sg.row_count()) sg.set_row_count(row + 1);
+    std::string shown = title;
+    if (d.quantity != "1") shown += " (" + d.quantity + " KPL)";
+    sg.set_cell(Kohde, row, number);
+    sg.set_cell(Nimi, row, shown);
+    sg.set_cell(Sulkeutunut, row, closing);
+    sg.set_cell(Hinta, row, lisaa_desimaalit(d.price));
+    sg.set_cell(Maksettu, row, "");
+    sg.set_cell(Lahetetty, row, "");
+    sg.set_cell(Ostaja, row,
+                member(user, "fullname") + "\r\n" + member(user, "email") + "\r\n" +
+                    member(user, "street") + "\r\n" + member(user, "zip") + " " +
+                    member(user, "town") + "\r\n" + member(user, "mobile") + "\r\n");
+    sg.set_cell(Tunnus, row, member(user, "username") + "/" + d.buyer_id);
+    sg.set_cell(Muut, row, "Toimituskulut:" + lisaa_desimaalit(delivery));
+  }
+}

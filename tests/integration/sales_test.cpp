@@ -1,0 +1,122 @@
+#include "app/app.h"
+#include "queue/tform1.h"
+#include "sales/tform10.h"
+#include "sales/tform8.h"
+#include "sandbox_fixture.h"
+
+using namespace sales;
+
+namespace {
+class SalesSandbox : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    TForm1& f1 = app().form1();
+    f1.userid.text = "demo";
+    f1.password.text = "demo";
+    f1.kirjaudu();
+    ASSERT_TRUE(f1.Log_out.visible);
+  }
+  TForm8& f8() { return app().form8(); }
+  TForm10& f10() { return app().form10(); }
+  int row_of(const std::string& title_start, const std::string& key) {
+    for (int r = 1; r < f8().sg.row_count(); ++r)
+      if (f8().sg.cell(Nimi, r).rfind(title_start, 0) == 0 &&
+          buyer_key(f8().sg.cell(Tunnus, r)) == key)
+        return r;
+    return -1;
+  }
+};
+}  // namespace
+
+TEST_F(SalesSandbox, FetchesEveryDealWithItsBuyer) {
+  f8().Edit2.text = "50";
+  f8().fetch_sales();
+  EXPECT_FALSE(f8().progress.visible);
+  EXPECT_EQ(f8().sg.row_count(), 6);  // five deals
+  // One item bought by two buyers gives a row per buyer, each with its own quantity.
+  const int a = row_of("Postimerkkikansio \"Suomi 1970\" & muuta (2 KPL)", "ostaja1");
+  const int b = row_of("Postimerkkikansio \"Suomi 1970\" & muuta", "liisa_v");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(f8().sg.cell(Hinta, a), "8.00");
+  EXPECT_EQ(f8().sg.cell(Muut, a), "Toimituskulut:4.50");
+  EXPECT_EQ(f8().sg.cell(Nimi, b).find("KPL"), std::string::npos);
+  EXPECT_EQ(f8().sg.cell(Ostaja, b), "liisa virtanen\r\n\r\n\r\n20100 Turku\r\n0449876543\r\n");
+  const int c = row_of("Villasukat 3 paria (2 KPL)", "\xe4ij\xe4");
+  ASSERT_GT(c, 0);
+  EXPECT_EQ(f8().sg.cell(Ostaja, c).substr(0, 9), "\xc5sa \xd6hman");
+  EXPECT_EQ(f8().sg.cell(Sulkeutunut, c).size(), 19u);
+  EXPECT_TRUE(f8().sales_list_modified);
+
+  // The buyer without street or e-mail gets the right address lines.
+  for (int r = 1; r < f8().sg2.row_count(); ++r)
+    if (f8().sg2.cell(Kohde, r) == f8().sg.cell(Kohde, b) &&
+        buyer_key(f8().sg2.cell(Tunnus, r)) == "liisa_v")
+      f8().sg2SelectCell(Nimi, r);
+  f8().osoitelClick();
+  EXPECT_EQ(t->clipboard.value, "Liisa Virtanen\r\n20100 Turku\r\n");
+
+  // A second fetch finds only listed deals.
+  f8().sales_list_modified = false;
+  f8().fetch_sales();
+  EXPECT_EQ(f8().sg.row_count(), 6);
+  EXPECT_TRUE(f8().sales_list_modified);
+}
+
+TEST_F(SalesSandbox, BoughtModeShowsTheSeller) {
+  f8().hakutapa.item_index = 1;
+  f8().hakutapaChange();
+  f8().fetch_sales();
+  ASSERT_EQ(f8().sg.cell(Nimi, 1), "Sieniopas");
+  EXPECT_EQ(buyer_key(f8().sg.cell(Tunnus, 1)), "\xe4ij\xe4");
+  EXPECT_EQ(f8().sg.cell(Hinta, 1), "4.00");
+}
+
+TEST_F(SalesSandbox, FeedbackInBothLayouts) {
+  for (char layout : {'B', 'A'}) {
+    sandbox().with_store([&](tuvora_sandbox::Store& s) { s.feedback_layout = layout; });
+    f10().xb5Click();
+    ASSERT_EQ(f10().sg10.row_count(), 6) << layout;
+    bool found = false;
+    for (int r = 1; r < 6; ++r)
+      if (f10().sg10.cell(TForm10::Purchaseid, r) == "7000004") {
+        found = true;
+        EXPECT_EQ(f10().sg10.cell(TForm10::Tunnus, r), "liisa_v");
+        EXPECT_EQ(f10().sg10.cell(TForm10::SaajanNimi, r), "liisa virtanen");
+        EXPECT_EQ(f10().sg10.cell(TForm10::Rooli, r), "Ostaja");
+        EXPECT_EQ(f10().sg10.cell(TForm10::Nimi, r), "Postimerkkikansio \"Suomi 1970\" & muuta");
+        EXPECT_EQ(f10().sg10.cell(TForm10::Kohde, r).size(), 8u);
+      }
+    EXPECT_TRUE(found) << layout;
+  }
+  // Two marked; the run's title counts the rows done.
+  f10().sg10.set_cell(TForm10::Valitse, 1, "x");
+  f10().sg10.set_cell(TForm10::Valitse, 3, "x");
+  f10().savy.item_index = 1;
+  std::vector<std::string> titles;
+  t->pump.hook = [&] {
+    if (f10().progress.visible && (titles.empty() || titles.back() != f10().progresstitle.caption))
+      titles.push_back(f10().progresstitle.caption);
+  };
+  f10().XiButton4Click();
+  EXPECT_EQ(t->dialogs.shown.at(t->dialogs.shown.size() - 2),
+            "Annetaanko 2 kohteelle palaute \"Neutraali\"?");
+  EXPECT_EQ(t->dialogs.last(), "Palautteita annettu 2/2.");
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Annetaan palautteita 0/2", "Annetaan palautteita 1/2"}));
+  for (int r : {1, 3}) {
+    EXPECT_EQ(f10().sg10.cell(TForm10::Tila, r), "OK");
+    EXPECT_EQ(f10().sg10.cell(TForm10::Valitse, r), "");
+  }
+  const std::string id1 = f10().sg10.cell(TForm10::Purchaseid, 1);
+  sandbox().with_store([&](tuvora_sandbox::Store& s) {
+    const auto& f = s.feedback_requests.at(std::stoll(id1));
+    EXPECT_TRUE(f.given);
+    EXPECT_EQ(f.grade, "neutral");
+    EXPECT_EQ(f.text, "Kiitos kaupoista!");
+  });
+  // Given ones leave the list.
+  f10().xb5Click();
+  EXPECT_EQ(f10().sg10.row_count(), 4);
+}
