@@ -210,6 +210,7 @@ void Server::routes() {
   });
   api_routes();
   images_routes();
+  hosts_routes();
   www_routes();
   admin_routes();
   // Pictures of the marketplace's picture host.

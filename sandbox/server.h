@@ -108,6 +108,7 @@ class Server {
   void www_routes();
   void admin_routes();
   void images_routes();
+  void hosts_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;

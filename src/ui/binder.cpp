@@ -22,7 +22,12 @@ void apply_state(QWidget* w, const Control& s) {
 }  // namespace
 
 void Binder::add(std::function<void()> f) {
+  // The first fill is not user input either: a combo box filled here would otherwise
+  // write its first item into the model.
+  const bool was = refreshing_;
+  refreshing_ = true;
   f();
+  refreshing_ = was;
   refreshers_.push_back(std::move(f));
 }
 
