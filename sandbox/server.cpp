@@ -269,6 +269,7 @@ void Server::routes() {
   api_routes();
   closed_routes();
   images_routes();
+  hosts_routes();
   www_routes();
   admin_routes();
   maker_routes();

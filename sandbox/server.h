@@ -121,6 +121,7 @@ class Server {
   void sales_routes();
   void images_routes();
   void items_routes();
+  void hosts_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;

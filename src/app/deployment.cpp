@@ -21,6 +21,8 @@ Deployment Deployment::from_environment() {
   d.imgur_page_base = env_or("VORKALO_IMGUR_PAGE_BASE", "https://imgur.com/");
   d.imgur_image_base = env_or("VORKALO_IMGUR_IMAGE_BASE", "https://i.imgur.com/");
   d.tuvorakuva_base = env_or("VORKALO_TUVORAKUVA_BASE", "https://kuvat.tuvora.fi/");
+  d.aijaa_host = env_or("VORKALO_AIJAA_HOST", "aijaa.com");
+  d.tuvorakuva_name = env_or("VORKALO_TUVORAKUVA_NAME", "Tuvorakuva");
   d.data_dir = path_from_os(env_or("VORKALO_DATA_DIR", ""));
   d.open_route = env_or("VORKALO_OPEN_ROUTE", "api");
   return d;

@@ -12,6 +12,8 @@ struct Deployment {
   std::string imgur_page_base;
   std::string imgur_image_base;
   std::string tuvorakuva_base;
+  std::string aijaa_host;       // VORKALO_AIJAA_HOST: the host name aijaa answers link to
+  std::string tuvorakuva_name;  // VORKALO_TUVORAKUVA_NAME: the branded host's display name
   std::string data_dir;    // VORKALO_DATA_DIR: use this data folder instead of choosing one
   std::string open_route;  // "api" or "website"
 

@@ -34,6 +34,8 @@ class Dialogs {
   virtual bool input(const std::string& title, const std::string& prompt, std::string& value) = 0;
   virtual FileDialogAnswer open_file(const FileDialogRequest& request) = 0;
   virtual FileDialogAnswer save_file(const FileDialogRequest& request) = 0;
+  // Several existing files, in the dialog's order; empty on Cancel.
+  virtual std::vector<std::string> open_files(const FileDialogRequest& request) = 0;
   // Empty text on Cancel.
   virtual std::string choose_folder(const std::string& title, const std::string& start) = 0;
 };

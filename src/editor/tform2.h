@@ -136,6 +136,14 @@ class TForm2 : public Form {
   // HTML into the description at the caret, through the clipboard.
   void insert_into_description(const std::string& text);
   void ensure_html_breaks();
+
+  // Extra pictures on picture hosts (tform2_hosts.cpp).
+  int upload_mode = 0;
+  void Lisakuvaaijaa();
+  void Lisakuva(bool large);
+  void tuvorakuva2(bool large);
+  void kotisivu(bool large);
+  void tunnuksetClick();
   // "Lisää muut kohteet linkki" (in_category false) and "Muut kohteet tässä osastossa".
   void MuutkohteetClick(bool in_category);
 

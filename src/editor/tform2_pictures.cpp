@@ -64,10 +64,12 @@ void TForm2::taakseClick() {
 }
 
 void TForm2::ValitsekuvaClick() {
-  if (picture_count < 5)
+  if (picture_count < 5) {
+    app().form4().FormShow();
     app().form4().BringToFront();
-  else
+  } else {
     app().dialogs().show_message(no_more);
+  }
 }
 
 void TForm2::seuraavakuvaClick() {
@@ -75,9 +77,9 @@ void TForm2::seuraavakuvaClick() {
     app().dialogs().show_message(no_more);
     return;
   }
-  // The picture window's file list comes with that window; without a next file the
-  // button goes off.
-  seuraavakuva.enabled = false;
+  // The next file of the picture window's list is processed and handed over; without
+  // one the button goes off.
+  if (!app().form4().add_next()) seuraavakuva.enabled = false;
 }
 
 void TForm2::tyhjennakuvaClick() {

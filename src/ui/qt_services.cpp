@@ -109,6 +109,18 @@ FileDialogAnswer QtDialogs::open_file(const FileDialogRequest& request) {
   return run_file_dialog(parent(), request, false);
 }
 
+std::vector<std::string> QtDialogs::open_files(const FileDialogRequest& request) {
+  QFileDialog dialog(parent(), qs(request.title), start_path(request));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  const QStringList filters = qt_filters(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  std::vector<std::string> files;
+  if (dialog.exec() != QDialog::Accepted) return files;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(cs(f));
+  return files;
+}
+
 FileDialogAnswer QtDialogs::save_file(const FileDialogRequest& request) {
   return run_file_dialog(parent(), request, true);
 }

@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs {
   DialogResult message(const std::string& text, DialogButtons buttons) override;
   bool input(const std::string& title, const std::string& prompt, std::string& value) override;
   FileDialogAnswer open_file(const FileDialogRequest& request) override;
+  std::vector<std::string> open_files(const FileDialogRequest& request) override;
   FileDialogAnswer save_file(const FileDialogRequest& request) override;
   std::string choose_folder(const std::string& title, const std::string& start) override;
 

@@ -286,19 +286,18 @@ void TForm2View::build_menu() {
   on_trigger(add(popup_, m.Leikkaa1), [this] { m.Leikkaa1Click(); });
   on_trigger(add(popup_, m.Liita1), [this] { m.Liita1Click(); });
   popup_->addSeparator();
-  // Picture hosts come with the picture hosts.
   QMenu* aijaa = sub(m.aijaa1);
-  add(aijaa, m.ai1);
+  on_trigger(add(aijaa, m.ai1), [this] { m.Lisakuvaaijaa(); });
   QMenu* imgur = sub(m.imgur1);
-  add(imgur, m.ih0);
-  add(imgur, m.ih1);
+  on_trigger(add(imgur, m.ih0), [this] { m.Lisakuva(false); });
+  on_trigger(add(imgur, m.ih1), [this] { m.Lisakuva(true); });
   QMenu* tuvora = sub(m.tuvorakuva1);
-  add(tuvora, m.hk1);
-  add(tuvora, m.hk2);
-  add(tuvora, m.tunnukset);
+  on_trigger(add(tuvora, m.hk1), [this] { m.tuvorakuva2(false); });
+  on_trigger(add(tuvora, m.hk2), [this] { m.tuvorakuva2(true); });
+  on_trigger(add(tuvora, m.tunnukset), [this] { m.tunnuksetClick(); });
   QMenu* own = sub(m.Omakotisivu1);
-  add(own, m.os0);
-  add(own, m.os1);
+  on_trigger(add(own, m.os0), [this] { m.kotisivu(false); });
+  on_trigger(add(own, m.os1), [this] { m.kotisivu(true); });
   popup_->addSeparator();
   on_trigger(add(popup_, m.Muutkohteet1), [this] { m.MuutkohteetClick(false); });
   on_trigger(add(popup_, m.Muutkohteetosastossa1), [this] { m.MuutkohteetClick(true); });

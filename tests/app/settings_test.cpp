@@ -155,7 +155,7 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   // Values of the sold and bought window and of windows that keep them in the store.
   t.app->form8().osto2.lines = {"Hei!", "Maksan pian."};
   t.app->form8().Edit5.text = "FI12 3456";
-  t.app->settings.picture.tb2 = 90;
+  t.app->form4().tb2.position = 90;  // the picture window keeps its logo values
   t.app->form4().kuvateksti.text = "Kuvan teksti";
   t.app->form4().kuvatekstil.position = 51;
   t.app->form2().lp.checked = true;
@@ -186,7 +186,7 @@ TEST(SettingsFile, ControlsSurviveARestart) {
   EXPECT_TRUE(g7.usecache.checked);
   EXPECT_EQ(r->app->form8().osto2.lines, (std::vector<std::string>{"Hei!", "Maksan pian."}));
   EXPECT_EQ(r->app->form8().Edit5.text, "FI12 3456");
-  EXPECT_EQ(r->app->settings.picture.tb2, 90);
+  EXPECT_EQ(r->app->form4().tb2.position, 90);
   // The picture window's text tab gets the settings window's text, its own transparency.
   EXPECT_EQ(r->app->form4().kuvateksti.text, "Myyj\xe4n kuva");
   EXPECT_EQ(r->app->form4().apu.caption, "Myyj\xe4n kuva");

@@ -31,6 +31,14 @@ FileDialogAnswer ScriptedDialogs::open_file(const FileDialogRequest& request) {
   return a;
 }
 
+std::vector<std::string> ScriptedDialogs::open_files(const FileDialogRequest& request) {
+  file_requests.push_back(request);
+  if (file_lists.empty()) return {};
+  std::vector<std::string> a = file_lists.front();
+  file_lists.pop_front();
+  return a;
+}
+
 FileDialogAnswer ScriptedDialogs::save_file(const FileDialogRequest& request) {
   return open_file(request);
 }

@@ -20,6 +20,8 @@ class ScriptedDialogs : public Dialogs {
   bool input(const std::string& title, const std::string& prompt, std::string& value) override;
   FileDialogAnswer open_file(const FileDialogRequest& request) override;
   FileDialogAnswer save_file(const FileDialogRequest& request) override;
+  std::deque<std::vector<std::string>> file_lists;  // answers to open_files; empty = Cancel
+  std::vector<std::string> open_files(const FileDialogRequest& request) override;
   std::string choose_folder(const std::string& title, const std::string& start) override;
 
   const std::string& last() const;
