@@ -93,9 +93,19 @@ TEST_F(Contract, SalesListChunks) {
   EXPECT_TRUE(bike && buy_now && picture);
 }
 
+// The seeded bike listing, whose title has letters and a dash of its own; its number moves
+// as the demo data grows.
+std::string bike_id() {
+  return sandbox().with_store([](tuvora_sandbox::Store& s) {
+    for (const auto& [id, item] : s.items)
+      if (item.title.rfind("Polkupy", 0) == 0) return std::to_string(id);
+    return std::string();
+  });
+}
+
 // The item document: the members the listing readers take by name, and its pictures.
 TEST_F(Contract, ItemDocument) {
-  const std::string doc = json_unescape_cp1252(get("items/50000004"));
+  const std::string doc = json_unescape_cp1252(get("items/" + bike_id()));
   for (const char* member : {"title", "saleMethod", "listTime", "closingTime", "status"})
     EXPECT_FALSE(avaajson(doc, member).empty()) << member;
   EXPECT_EQ(avaajson(doc, "title"), "Polkupy\xf6r\xe4 28\" \x96 huollettu");
@@ -107,10 +117,10 @@ TEST_F(Contract, ItemDocument) {
 // Letters come as raw UTF-8 and other characters as escapes, as the marketplace writes
 // them; the bids answer is read without unescaping, so its bidder arrives whole.
 TEST_F(Contract, RawLettersAndEscapes) {
-  const std::string wire = raw("items/50000004");
+  const std::string wire = raw("items/" + bike_id());
   EXPECT_NE(wire.find("Polkupy\xc3\xb6r\xc3\xa4"), std::string::npos) << wire;
   EXPECT_NE(wire.find("\\u2013"), std::string::npos) << wire;
-  const std::string bids = get("items/50000004/bids");
+  const std::string bids = get("items/" + bike_id() + "/bids");
   EXPECT_EQ(after(bids, ",\"bidder\":\"", "\""), "\xe4ij\xe4") << bids;
 }
 

@@ -102,6 +102,7 @@ class AnsweringDialogs : public Dialogs {
     return false;
   }
   FileDialogAnswer open_file(const FileDialogRequest&) override { return {}; }
+  std::vector<std::string> open_files(const FileDialogRequest&) override { return {}; }
   FileDialogAnswer save_file(const FileDialogRequest&) override { return {}; }
   std::string choose_folder(const std::string&, const std::string&) override { return {}; }
 
