@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-// Text for an HTML text node or a quoted attribute: & < > " ' as entities.
-std::string html_escape(std::string_view text);
+#include "util/helpers.h"
+
 // "file://" address of an absolute path, its bytes (UTF-8 on disk) percent-encoded.
 std::string file_url(std::string_view path);
 // A JavaScript string literal of the text: quotes, backslashes and line ends escaped and

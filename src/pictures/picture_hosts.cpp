@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/helpers.h"
+
 namespace {
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -84,32 +86,6 @@ bool valid_picture_name(std::string_view name) {
                      [](char c) { return alnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
-std::string attribute_escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> read_aijaa_answer(std::string_view answer, std::string_view origin,
                                            std::string_view host, bool new_window) {
   const std::string low = lower(answer);
@@ -135,9 +111,9 @@ std::vector<std::string> read_aijaa_answer(std::string_view answer, std::string_
     const std::string src =
         img == std::string::npos ? std::string() : attribute_value(link.substr(img), "src");
     if (!on_host(href) || !on_host(src)) continue;
-    std::string piece = "<a href=\"" + attribute_escape(href) + "\"" +
+    std::string piece = "<a href=\"" + html_escape(href) + "\"" +
                         (new_window ? " target=\"_blank\"" : "") + "><img src=\"" +
-                        attribute_escape(src) + "\"></a>";
+                        html_escape(src) + "\"></a>";
     if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
       pieces.push_back(std::move(piece));
   }
@@ -166,9 +142,9 @@ std::string read_imgur_hash(std::string_view answer) {
 
 std::string imgur_piece(const std::string& page_base, const std::string& image_base,
                         const std::string& hash, bool small) {
-  const std::string image = attribute_escape(image_base + hash + ".jpg");
+  const std::string image = html_escape(image_base + hash + ".jpg");
   if (!small) return "<img src=\"" + image + "\">";
-  return "<a href=\"" + attribute_escape(page_base + hash) + "\"><img src=\"" + image +
+  return "<a href=\"" + html_escape(page_base + hash) + "\"><img src=\"" + image +
          "\" width=\"150\"></a>";
 }
 
@@ -196,19 +172,17 @@ std::vector<std::string> read_jpg_names(std::string_view answer, int* rejected) 
 
 std::string tuvorakuva_piece(const std::string& base, const std::string& name,
                              const std::string& display_name, bool small, bool new_window) {
-  return "<a href=\"" + attribute_escape(base + "kuva/" + name) + "\" rel=\"nofollow\"" +
-         (new_window ? " target=\"_blank\"" : "") + "><img alt=\"" +
-         attribute_escape(display_name) + "\" src=\"" +
-         attribute_escape((small ? base + "t/" : base) + name) + "\" /></a>";
+  return "<a href=\"" + html_escape(base + "kuva/" + name) + "\" rel=\"nofollow\"" +
+         (new_window ? " target=\"_blank\"" : "") + "><img alt=\"" + html_escape(display_name) +
+         "\" src=\"" + html_escape((small ? base + "t/" : base) + name) + "\" /></a>";
 }
 
 std::string own_server_piece(const std::string& base, const std::string& name, bool new_window) {
   std::string thumbnail = name;
   const std::size_t at = lower(thumbnail).find(".jpg");
   if (at != std::string::npos) thumbnail.replace(at, 4, "p.jpg");
-  return "<a href=\"" + attribute_escape(base + name) + "\"" +
-         (new_window ? " target=\"_blank\"" : "") + "><img src=\"" +
-         attribute_escape(base + thumbnail) + "\"></a>";
+  return "<a href=\"" + html_escape(base + name) + "\"" + (new_window ? " target=\"_blank\"" : "") +
+         "><img src=\"" + html_escape(base + thumbnail) + "\"></a>";
 }
 
 std::string join_pieces(const std::vector<std::string>& pieces, int tag_mode, int break_every) {

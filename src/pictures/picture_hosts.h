@@ -12,8 +12,6 @@ std::string address_origin(std::string_view url);
 bool address_on_origin(std::string_view url, std::string_view origin);
 // A picture name a host may answer: [A-Za-z0-9._-] ending in ".jpg" (any case).
 bool valid_picture_name(std::string_view name);
-// Escapes & < > " ' for an attribute value.
-std::string attribute_escape(std::string_view text);
 
 // aijaa: the picture links of the answer as pieces, each on the host posted to (origin)
 // or on the host name `host`; repeated links once.

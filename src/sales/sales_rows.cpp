@@ -262,30 +262,6 @@ std::string fill_message(std::string_view templ, const MessageValues& v) {
   return out;
 }
 
-std::string html_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string label_page_start() {
   return "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; "
          "charset=windows-1252\">\r\n<TITLE></TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
@@ -300,7 +276,7 @@ std::string buyer_labels_html(const std::vector<std::string>& contacts) {
   for (const std::string& contact : contacts) {
     std::string text;
     for (const std::string& line : address_lines(contact_fields(contact)))
-      text += html_text(line) + "<BR>";
+      text += html_escape(line) + "<BR>";
     if (k % 3 == 0) out += "<TR>\r\n";
     out += "<TD><P ALIGN=\"LEFT\" style=\"font-size:22px\">" + text + "</P></TD>\r\n";
     if (k % 3 == 2) out += "</TR>\r\n";
@@ -312,7 +288,7 @@ std::string buyer_labels_html(const std::vector<std::string>& contacts) {
 std::string sender_labels_html(const std::vector<std::string>& own_address_lines) {
   std::string label = "<TD><P ALIGN=\"LEFT\" style=\"font-size:10px\">";
   for (const std::string& line : own_address_lines)
-    if (!line.empty()) label += html_text(line) + "<BR>";
+    if (!line.empty()) label += html_escape(line) + "<BR>";
   label += "</P></TD>\r\n";
   std::string out = label_page_start();
   for (int r = 0; r < 15; ++r) {

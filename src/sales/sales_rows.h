@@ -82,9 +82,6 @@ struct MessageValues {
 };
 std::string fill_message(std::string_view templ, const MessageValues& v);
 
-// HTML of outside text: & < > " escaped.
-std::string html_text(std::string_view text);
-
 // The label pages.
 std::string label_page_start();
 std::string label_page_end();

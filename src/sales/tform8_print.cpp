@@ -33,7 +33,7 @@ std::string html_cell(const std::string& cell) {
   }
   while (!plain.empty() && plain.back() == '\n') plain.pop_back();
   std::string out;
-  for (char c : html_text(plain)) {
+  for (char c : html_escape(plain)) {
     if (c == '\n')
       out += "<BR>";
     else

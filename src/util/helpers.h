@@ -55,3 +55,6 @@ std::string palautakuvatiedosto(std::string_view folder, std::string_view name,
 // bar when its client width is less than this.
 class Grid;
 int grid_content_width(const Grid& grid);
+
+// Outside text put into HTML, as element text or an attribute value: & < > " ' escaped.
+std::string html_escape(std::string_view text);
