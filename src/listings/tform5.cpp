@@ -42,19 +42,6 @@ const OrderItem order_items[] = {
     {"Kpl >", col::Kpl, false},
 };
 
-// Removes every occurrence of `part` (letter case ignored).
-std::string remove_ignore_case(const std::string& text, const std::string& part) {
-  std::string out;
-  const std::string lower = lower_cp1252(text);
-  std::size_t start = 0, pos;
-  while ((pos = lower.find(part, start)) != std::string::npos) {
-    out.append(text, start, pos - start);
-    start = pos + part.size();
-  }
-  out.append(text, start, std::string::npos);
-  return out;
-}
-
 const char* const empty_list = "Listassa ei ole yht\xe4\xe4n kohdetta!";
 }  // namespace
 

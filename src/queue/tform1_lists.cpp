@@ -10,19 +10,6 @@ bool ends_with_ignore_case(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && lower_cp1252(text.substr(text.size() - tail.size())) == tail;
 }
 
-// Removes every occurrence of `part` (letter case ignored).
-std::string remove_ignore_case(const std::string& text, const std::string& part) {
-  std::string out;
-  const std::string lower = lower_cp1252(text);
-  std::size_t start = 0, pos;
-  while ((pos = lower.find(part, start)) != std::string::npos) {
-    out.append(text, start, pos - start);
-    start = pos + part.size();
-  }
-  out.append(text, start, std::string::npos);
-  return out;
-}
-
 // The text from the last "." on, or the whole name when it has none.
 std::string extension_of(const std::string& name) {
   const auto dot = name.rfind('.');

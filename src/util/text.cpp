@@ -247,3 +247,15 @@ std::vector<std::string> split_lines(std::string_view text) {
   if (open) lines.push_back(std::move(cur));
   return lines;
 }
+
+std::string remove_ignore_case(const std::string& text, const std::string& part) {
+  std::string out;
+  const std::string lower = lower_cp1252(text);
+  std::size_t start = 0, pos;
+  while ((pos = lower.find(part, start)) != std::string::npos) {
+    out.append(text, start, pos - start);
+    start = pos + part.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out;
+}

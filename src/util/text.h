@@ -24,3 +24,5 @@ std::vector<std::string> split_lines(std::string_view text);
 // ASCII and Windows-1252 letter case (Ä/ä, Ö/ö, Å/å and the other Latin-1 letters).
 std::string lower_cp1252(std::string_view text);
 std::string upper_cp1252(std::string_view text);
+// Removes every occurrence of `part` (lower case; the text is compared in lower case).
+std::string remove_ignore_case(const std::string& text, const std::string& part);
