@@ -8,4 +8,9 @@ TForm11::TForm11(App& app) : Form(app) {
   app.note_created("TForm11");
 }
 
+void TForm11::naytalomake(Caller caller) {
+  caller_ = caller;
+  BringToFront();
+}
+
 void TForm11::FormClose() { app().form1().enabled = true; }

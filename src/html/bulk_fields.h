@@ -1,0 +1,53 @@
+#pragma once
+// What the bulk-edit window hands over: each field with its enabling box. The queue and
+// closed-listings grids get the fields written into their rows by the bulk-edit window;
+// the open-listings window copies them into the listing editor, one listing at a time.
+#include <string>
+
+struct BulkFields {
+  // Each group applies only when its box is ticked.
+  bool mtt = false;  // delivery methods
+  bool deliverystyle[5] = {false, false, false, false, false};
+  bool mmt = false;  // payment methods
+  bool buystyle[6] = {false, false, false, false, false, false};
+  bool mov = false;  // category
+  std::string osasto = "Valitse";
+  std::string osastoid;
+  bool mkt = false;    // sale method
+  int kauppatapa = 1;  // 0 "Huutokauppa", 1 "Ostaheti"
+  bool mtk = false;    // delivery price in Finland
+  std::string toimituskulut;
+  bool mkl = false;      // condition
+  int kuntoluokitus = 0;  // 0 "Uusi" .. 4 "Heikko"
+  bool mal = false;      // VAT percent
+  std::string alvp = "24";
+  bool mmv = false;  // margin tax
+  bool marginaalivero = false;
+  bool mpn = false;  // postal code; "null" in any case means abroad
+  std::string postinumero;
+  bool she = false;  // price offers
+  bool hintaehdotukset = false;
+  bool mpr = false;  // minimum feedback
+  std::string palauteraja = "0";
+  bool mvt = false;  // identification required
+  bool tunnistautuminen = false;
+  bool mao = false;  // open time in days (never for open listings)
+  std::string aukiolo;
+  bool mte = false;  // delivery terms
+  std::string toimitusehdot;
+  bool mme = false;  // payment terms
+  std::string maksuehdot;
+  bool lkk = false;  // description addition
+  std::string lisays_kuvaukseen;
+
+  bool any() const {
+    return mtt || mmt || mov || mkt || mtk || mkl || mal || mmv || mpn || she || mpr || mvt ||
+           mao || mte || mme || lkk;
+  }
+};
+
+// The description with `addition` put in as its one addition between two "&shy;" markers
+// (found without regard to letter case). An existing addition is replaced only when the
+// description holds exactly two markers; otherwise the addition goes to the end and the
+// text between other soft hyphens is left alone. An empty addition removes a marked one.
+std::string tee_lisays_2(const std::string& description, const std::string& addition);
