@@ -63,6 +63,7 @@ std::string bulk_field_error(const BulkFields& f) {
     if (!all_digits(f.postinumero)) return "Virheellinen postinumero!";
   }
   if (f.mov && f.osastoid.empty()) return "Valitse ensin osasto!";
+  if (f.mot && f.otsikkosana.size() < 3) return "Teksti on oltava v\xe4hint\xe4\xe4n 3 merkki\xe4";
   return {};
 }
 
@@ -132,6 +133,22 @@ int BulkRows::valitut_huutokaupaksi() {
   return static_cast<int>(rows_.size());
 }
 
+int BulkRows::otsikot_valituille(const std::string& word, bool add) {
+  for (int r : rows_) {
+    std::string title = grid_.cell(col::Title, r);
+    if (add) {
+      if (!add_sale_word(title, word)) {
+        too_long_.push_back(r);
+        continue;
+      }
+    } else {
+      remove_sale_word(title, word);
+    }
+    if (title != grid_.cell(col::Title, r)) grid_.set_cell(col::Title, r, title);
+  }
+  return static_cast<int>(rows_.size());
+}
+
 BulkOutcome apply_bulk_fields(Grid& grid, const BulkFields& f) {
   BulkRows rows(grid);
   std::vector<std::vector<std::string>> before;
@@ -143,6 +160,7 @@ BulkOutcome apply_bulk_fields(Grid& grid, const BulkFields& f) {
     if (f.kauppatapa == 0) rows.valitut_huutokaupaksi();
   }
   if (f.lkk) rows.lisays_valituille(f.lisays_kuvaukseen);
+  if (f.mot) rows.otsikot_valituille(f.otsikkosana, f.otsikkotapa == 0);
   if (f.mtt) rows.aseta_valituille(flags(f.deliverystyle, 5), col::Toimitustavat);
   if (f.mte) rows.aseta_valituille(f.toimitusehdot, col::Toimitusehdot);
   if (f.mme) rows.aseta_valituille(f.maksuehdot, col::Maksuehdot);
@@ -170,6 +188,7 @@ BulkOutcome apply_bulk_fields(Grid& grid, const BulkFields& f) {
   BulkOutcome out;
   out.changed = static_cast<int>(rows.rows().size());
   out.unconverted = rows.unconverted();
+  out.title_too_long = rows.too_long();
   for (std::size_t k = 0; k < marked.size(); ++k) {
     const int r = marked[k];
     if (grid.row(r) != before[k]) out.undo.rows.push_back({r, before[k], grid.row(r)});

@@ -33,27 +33,33 @@ class BulkRows {
   int lisays_valituille(const std::string& addition);
   int valitut_ostaheti();
   int valitut_huutokaupaksi();
+  // The sale word added to (add) or removed from the titles; a title that would grow past
+  // 60 characters stays as it is and is listed in too_long().
+  int otsikot_valituille(const std::string& word, bool add);
 
   const std::vector<int>& rows() const { return rows_; }
   // Rows taken out because their prices could not be read, in grid order.
   const std::vector<int>& unconverted() const { return unconverted_; }
+  const std::vector<int>& too_long() const { return too_long_; }
 
  private:
   Grid& grid_;
   std::vector<int> rows_;
   std::vector<int> unconverted_;
+  std::vector<int> too_long_;
 };
 
 struct BulkOutcome {
-  int changed = 0;               // marked rows the fields were applied to
-  std::vector<int> unconverted;  // marked rows left as they were
-  BulkUndo undo;                 // the rows whose cells really changed
+  int changed = 0;                  // marked rows the fields were applied to
+  std::vector<int> unconverted;     // marked rows left as they were
+  std::vector<int> title_too_long;  // rows whose title had no room for the sale word
+  BulkUndo undo;                    // the rows whose cells really changed
 };
 
 // Applies the ticked fields to the marked rows in the window's order: sale method,
-// description addition, delivery methods, delivery terms, payment terms, payment methods,
-// delivery price, minimum feedback, margin tax, identification, price offers, VAT, open
-// time, postal code and abroad flag, condition, category.
+// description addition, sale word of the titles, delivery methods, delivery terms, payment terms,
+// payment methods, delivery price, minimum feedback, margin tax, identification, price offers, VAT,
+// open time, postal code and abroad flag, condition, category.
 BulkOutcome apply_bulk_fields(Grid& grid, const BulkFields& fields);
 
 // Puts back the cells the change wrote, in every row that still reads as the change left

@@ -45,6 +45,7 @@ TForm11::TForm11(App& app) : Form(app) {
   mte = box("Toimitusehdot:");
   mme = box("Maksuehdot:");
   lkk = box("Lis\xe4ys kohteen kuvaukseen:");
+  mot = box("Otsikot:");
 
   Deliverystyle1 = box("Toimitus");
   Deliverystyle2 = box("", false);
@@ -78,6 +79,9 @@ TForm11::TForm11(App& app) : Form(app) {
   maksuehdot.max_length = 1000;
   lisays_kuvaukseen.set_text(instruction);
   lisays_kuvaukseen.read_only = true;
+  otsikkotapa.items = {"Lis\xe4\xe4 otsikoihin", "Poista otsikoista"};
+  otsikkotapa.item_index = 0;
+  otsikkosana = edit("ALE!", 20);
 
   tee = make_button("Muuta valittuihin kohteisiin", false);
   kumoa = make_button("Kumoa edellinen muutos", false);
@@ -113,8 +117,10 @@ void TForm11::naytalomake(Caller caller) {
       break;
   }
   mao.enabled = caller != Caller::open;
+  // The open listings' edit run does not change titles.
+  mot.enabled = caller != Caller::open;
   for (CheckBox* b : {&mtt, &mmt, &mov, &mkt, &mtk, &mkl, &mal, &mmv, &mpn, &she, &mpr, &mvt, &mao,
-                      &mte, &mme, &lkk})
+                      &mte, &mme, &lkk, &mot})
     b->checked = false;
   lisays_kuvaukseen.set_text(instruction);
   lisays_kuvaukseen.read_only = true;
@@ -145,6 +151,13 @@ void TForm11::update_enabling() {
   aukiolo.enabled = mao.checked;
   toimitusehdot.enabled = mte.checked;
   maksuehdot.enabled = mme.checked;
+  otsikkotapa.enabled = otsikkosana.enabled = mot.checked;
+  // Read-only and disabled fields look it: the edits' colours are set by the window.
+  for (Edit* e : {&Osasto, &osastoid, &toimituskulut, &alvp, &postinumero, &palauteraja, &aukiolo,
+                  &otsikkosana}) {
+    e->color = e->enabled ? clWhite : rgb(240, 240, 240);
+    e->font_color = e->enabled ? clBlack : rgb(120, 120, 120);
+  }
   tee.enabled = kentat().any();
 }
 
@@ -195,6 +208,9 @@ BulkFields TForm11::kentat() const {
   f.maksuehdot = maksuehdot.text();
   f.lkk = lkk.checked;
   f.lisays_kuvaukseen = lkk.checked ? lisays_kuvaukseen.text() : "";
+  f.mot = mot.checked && mot.enabled;
+  f.otsikkotapa = otsikkotapa.item_index;
+  f.otsikkosana = otsikkosana.text;
   return f;
 }
 
@@ -240,6 +256,10 @@ void TForm11::teeClick() {
                                  " kohteeseen, koska niiden hintoja ei voitu lukea (rivit " + rows +
                                  ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
   }
+  if (!outcome.title_too_long.empty())
+    app().dialogs().show_message("Teksti\xe4 ei voitu lis\xe4t\xe4 " +
+                                 std::to_string(outcome.title_too_long.size()) +
+                                 ":een,\r\n\r\nkoska otsikossa ei ollut riitt\xe4v\xe4sti tilaa!");
 }
 
 void TForm11::after_change(Caller grid) {

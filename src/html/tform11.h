@@ -24,7 +24,7 @@ class TForm11 : public Form {
   std::function<void(const BulkFields&)> on_open_listings;
 
   // Enabling boxes; their captions are the fields' labels.
-  CheckBox mtt, mmt, mov, mkt, mtk, mkl, mal, mmv, mpn, she, mpr, mvt, mao, mte, mme, lkk;
+  CheckBox mtt, mmt, mov, mkt, mtk, mkl, mal, mmv, mpn, she, mpr, mvt, mao, mte, mme, lkk, mot;
 
   Panel toimitus;  // delivery methods; 2, 4 and 5 are not offered and stay unticked
   CheckBox Deliverystyle1, Deliverystyle2, Deliverystyle3, Deliverystyle4, Deliverystyle5;
@@ -44,6 +44,8 @@ class TForm11 : public Form {
   CheckBox tunnistautuminen;
   Edit aukiolo;
   Memo toimitusehdot, maksuehdot, lisays_kuvaukseen;
+  ComboBox otsikkotapa;  // "Lisää otsikoihin", "Poista otsikoista"
+  Edit otsikkosana;      // the sale word
 
   Button tee;        // "Muuta valittuihin kohteisiin"
   Button kumoa;      // takes back the last bulk change of the calling grid

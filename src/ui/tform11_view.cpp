@@ -85,6 +85,7 @@ TForm11View::TForm11View(TForm11& model, ViewHub& hub) : FormView(model, hub), m
   add_row(m.mpr, left_aligned(line(m.palauteraja, 4)));
   add_row(m.mvt, plain_box(central, m.tunnistautuminen));
   add_row(m.mao, left_aligned(line(m.aukiolo, 6)));
+  add_row(m.mot, left_aligned(combo(m.otsikkotapa), line(m.otsikkosana, 10)));
   left->setRowStretch(row, 1);
   left->setColumnStretch(1, 1);
   columns->addLayout(left, 1);

@@ -251,6 +251,31 @@ TEST_F(Rows, RowWhosePricesCannotBeReadStaysAsItWas) {
   }
 }
 
+TEST_F(Rows, SaleWordInTitlesAddedOnceAndRemoved) {
+  sg.set_cell(col::Title, 2, std::string(58, 'k'));
+  sg.set_cell(col::Title, 4, "Tuoli ALE");
+  const Grid before = sg;
+  BulkFields f;
+  f.mot = true, f.otsikkosana = "ALE";
+  f.mtk = true, f.toimituskulut = "4";
+  BulkOutcome out = apply_bulk_fields(sg, f);
+  EXPECT_EQ(out.title_too_long, (std::vector<int>{2}));
+  EXPECT_EQ(sg.cell(col::Title, 1), "Kirja ALE");
+  EXPECT_EQ(sg.cell(col::Title, 2), std::string(58, 'k'));
+  EXPECT_EQ(sg.cell(col::Kulut, 2), "4");  // the rest of the change still reaches it
+  EXPECT_EQ(sg.cell(col::Title, 3), "Lamppu");
+  EXPECT_EQ(sg.cell(col::Title, 4), "Tuoli ALE");
+
+  f.otsikkotapa = 1;
+  out = apply_bulk_fields(sg, f);
+  EXPECT_EQ(sg.cell(col::Title, 1), "Kirja");
+  EXPECT_EQ(sg.cell(col::Title, 4), "Tuoli");
+
+  f = BulkFields{};
+  f.mot = true, f.otsikkosana = "AL";
+  EXPECT_EQ(bulk_field_error(f), "Teksti on oltava v\xe4hint\xe4\xe4n 3 merkki\xe4");
+}
+
 TEST_F(Rows, UndoPutsBackWhatTheChangeWrote) {
   const Grid before = sg;
   BulkFields f;
@@ -462,6 +487,7 @@ TEST_F(Window, OpenListingsGetTheFieldsHandedOverAndNoGridChanges) {
   EXPECT_FALSE(open.enabled);
   EXPECT_FALSE(w.mao.enabled);
   EXPECT_FALSE(w.mao.checked);
+  EXPECT_FALSE(w.mot.enabled);
   EXPECT_FALSE(w.kumoa.visible);
 
   tick(w.mpn);
@@ -481,7 +507,7 @@ TEST_F(Window, OpenListingsGetTheFieldsHandedOverAndNoGridChanges) {
   ASSERT_EQ(handed.size(), 1u);
   const BulkFields& f = handed[0];
   EXPECT_TRUE(f.mpn && f.mmt && f.lkk && f.mkt);
-  EXPECT_FALSE(f.mtt || f.mov || f.mtk || f.mkl || f.mal || f.mao || f.mte || f.mme);
+  EXPECT_FALSE(f.mtt || f.mov || f.mtk || f.mkl || f.mal || f.mao || f.mte || f.mme || f.mot);
   EXPECT_EQ(f.postinumero, "null");
   EXPECT_TRUE(f.buystyle[2]);
   EXPECT_FALSE(f.buystyle[0]);
