@@ -143,8 +143,10 @@ TEST(SalesView, BuyerLabelsPrintToPdf) {
     f8.Show();
     f8.set_date_range_from_list();
     f8.apply_sales_filter();
-    f8.XiButton6Click();
   });
+  // The sales window is up before its print button is pressed, as for a user; shown in
+  // the same step, the two windows would race for activation.
+  hub->handle([&] { f8.XiButton6Click(); });
   TForm6& preview = t.app->form6();
   EXPECT_FALSE(f8.enabled);
   EXPECT_TRUE(preview.XiButton7.enabled);
