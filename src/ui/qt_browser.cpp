@@ -23,12 +23,13 @@ QStringList qt_paths(const std::vector<std::string>& files) {
 }
 
 // Loaded after the application object, the engine warns that it should be set up before it;
-// the plugin does that set-up on first use, so the warning only misleads.
+// the plugin does that set-up on first use, so these warnings only mislead.
 QtMessageHandler log_handler = nullptr;
-void drop_late_start_warning(QtMsgType type, const QMessageLogContext& context,
-                             const QString& text) {
+void drop_late_start_warnings(QtMsgType type, const QMessageLogContext& context,
+                              const QString& text) {
   if (type == QtWarningMsg &&
-      text.startsWith(QLatin1String("Qt WebEngine seems to be initialized")))
+      (text.startsWith(QLatin1String("Qt WebEngine seems to be initialized")) ||
+       text.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts must be set"))))
     return;
   log_handler(type, context, text);
 }
@@ -65,16 +66,18 @@ BrowserEngine* QtBrowser::engine() {
   } else {
     // Never unloaded: the engine's threads and statics stay until the program ends.
     QLibrary library(file);
-    log_handler = qInstallMessageHandler(drop_late_start_warning);
-    const bool loaded = library.load();
-    qInstallMessageHandler(log_handler);
+    // Every symbol now, so that an engine of another version fails here and not mid-page.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    log_handler = qInstallMessageHandler(drop_late_start_warnings);
     auto entry =
-        loaded ? reinterpret_cast<BrowserEngineEntry>(library.resolve(VORKALO_BROWSER_ENGINE_ENTRY))
-               : nullptr;
+        library.load()
+            ? reinterpret_cast<BrowserEngineEntry>(library.resolve(VORKALO_BROWSER_ENGINE_ENTRY))
+            : nullptr;
     if (entry)
       engine_.reset(entry());
     else
       error = library.errorString();
+    qInstallMessageHandler(log_handler);
   }
   if (!engine_) {
     failed_ = true;

@@ -24,7 +24,7 @@ grep -q 'vorkalo-list convert' "$work/help.txt" || fail "vorkalo-list --help pri
   fail "vorkalo-picture exited $?"
 [ "$(head -c 3 "$work/out.jpg" | od -An -tx1 | tr -d ' ')" = ffd8ff ] || fail "no JPEG written"
 
-for f in usr/bin/vorkalo usr/share/applications/fi.vorkalo.Vorkalo.desktop \
+for f in usr/bin/vorkalo usr/lib/vorkalo/vorkalo-browser.so usr/share/applications/fi.vorkalo.Vorkalo.desktop \
   usr/share/metainfo/fi.vorkalo.Vorkalo.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/vorkalo.svg \
   usr/share/icons/hicolor/48x48/apps/vorkalo.png \
@@ -38,9 +38,16 @@ for p in "$bin"/*; do
   [ -e "$work/root/usr/share/man/man1/$(basename "$p").1.gz" ] || fail "no man page for $(basename "$p")"
 done
 
+# The program starts without the web engine and finds its plugin in the package.
+if readelf -W -d "$bin/vorkalo" | grep -q 'NEEDED.*WebEngine'; then
+  fail "vorkalo links Qt WebEngine"
+fi
+readelf -W --dyn-syms "$work/root/usr/lib/vorkalo/vorkalo-browser.so" | grep -q ' vorkalo_browser_engine_1$' ||
+  fail "the web engine plugin exports no entry point"
+
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
-  libsecret-1-0 qt6-qpa-plugins qt6-translations-l10n; do
+for lib in libqt6widgets6 libqt6webenginewidgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
+  libsecret-1-0 qt6-qpa-plugins qt6-translations-l10n qt6-webengine-abi; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 echo "ok: $(basename "$deb")"
