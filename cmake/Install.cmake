@@ -12,7 +12,7 @@ foreach(program vorkalo vorkalo-list vorkalo-picture vorkalo-publish)
   endif()
 endforeach()
 install(TARGETS ${vorkalo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The web engine plugin, where the program looks for it (../lib/vorkalo from its folder).
+# The web engine plugin, where the program looks for it (relative to its own folder).
 if(TARGET vorkalo_browser)
   install(TARGETS vorkalo_browser LIBRARY DESTINATION ${VORKALO_ENGINE_LIBDIR}
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -24,7 +24,7 @@ grep -q 'vorkalo-list convert' "$work/help.txt" || fail "vorkalo-list --help pri
   fail "vorkalo-picture exited $?"
 [ "$(head -c 3 "$work/out.jpg" | od -An -tx1 | tr -d ' ')" = ffd8ff ] || fail "no JPEG written"
 
-for f in usr/bin/vorkalo usr/lib/vorkalo/vorkalo-browser.so usr/share/applications/fi.vorkalo.Vorkalo.desktop \
+for f in usr/bin/vorkalo usr/share/applications/fi.vorkalo.Vorkalo.desktop \
   usr/share/metainfo/fi.vorkalo.Vorkalo.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/vorkalo.svg \
   usr/share/icons/hicolor/48x48/apps/vorkalo.png \
@@ -42,7 +42,9 @@ done
 if readelf -W -d "$bin/vorkalo" | grep -q 'NEEDED.*WebEngine'; then
   fail "vorkalo links Qt WebEngine"
 fi
-readelf -W --dyn-syms "$work/root/usr/lib/vorkalo/vorkalo-browser.so" | grep -q ' vorkalo_browser_engine_1$' ||
+plugin=$(ls "$work"/root/usr/lib/*/vorkalo/vorkalo-browser.so 2>/dev/null || true)
+[ -n "$plugin" ] || fail "package lacks the web engine plugin"
+readelf -W --dyn-syms "$plugin" | grep -q ' vorkalo_browser_engine_1$' ||
   fail "the web engine plugin exports no entry point"
 
 depends=$(dpkg-deb -f "$deb" Depends)
