@@ -144,8 +144,9 @@ TEST(SalesView, BuyerLabelsPrintToPdf) {
     f8.set_date_range_from_list();
     f8.apply_sales_filter();
   });
-  // The sales window is up before its print button is pressed, as for a user; shown in
-  // the same step, the two windows would race for activation.
+  // The sales window is shown and active before its button is pressed, as for a user; else
+  // its late activation closes the preview the press opened.
+  QApplication::processEvents();
   hub->handle([&] { f8.XiButton6Click(); });
   TForm6& preview = t.app->form6();
   EXPECT_FALSE(f8.enabled);
