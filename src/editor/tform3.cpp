@@ -91,8 +91,8 @@ void TForm3::FormClose() {
     // The bulk edit's own category fields come with that window.
     bulk.enabled = true;
   } else if (TForm9& open = a.form9(); open.visible) {
-    // The open listings' category change comes with that window.
     open.enabled = true;
+    if (chosen) open.vaihdaosastoa(name, id);
   }
 }
 
