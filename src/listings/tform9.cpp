@@ -27,8 +27,8 @@ bool open_row_eligible(const std::string& tila) {
 
 TForm9::TForm9(App& app) : Form(app) {
   caption = "Avoimet kohteet";
-  width = 1040;
-  height = 620;
+  width = 1180;
+  height = 640;
 
   for (int c = 0; c < ocol::Count; ++c) {
     sg9.set_cell(c, 0, open_headers[static_cast<std::size_t>(c)]);

@@ -124,7 +124,9 @@ void TForm9::vaihdaosastoa(const std::string& name, const std::string& category_
     // The page address is this listing's own, whatever the row held.
     std::string page = sg9.cell(ocol::Url, row_of(id));
     if (page.rfind(www, 0) != 0 || page_address_number(page) != id) page = www + "kohteet/" + id;
-    return vaihda_osasto(page, category_id, id);
+    if (!vaihda_osasto(page, category_id, id)) return false;
+    if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Osasto, at, name);
+    return true;
   });
 }
 

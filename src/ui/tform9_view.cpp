@@ -46,7 +46,7 @@ TForm9View::TForm9View(TForm9& model, ViewHub& hub) : FormView(model, hub), m(mo
       new ProgressOverlay(central, binder, m.progress, m.progresstitle, m.prog, m.progressstop);
   on_click(progress_->stop_button(), [this] { m.progressstopClick(); });
   setCentralWidget(central);
-  resize(1040, 620);
+  resize(1180, 640);
   last_grid_refresh_.start();
 }
 

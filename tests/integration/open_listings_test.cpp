@@ -227,6 +227,7 @@ TEST_F(OpenListings, CategoryChangeGoesToEachRowsOwnListingAndIsReadBack) {
     EXPECT_EQ(f().sg9.cell(ocol::Valitse, row(title)), "");
     EXPECT_EQ(item(id_of(title)).category_id, 687);
     EXPECT_EQ(item(id_of(title)).category_name, "Keittokirjat");
+    EXPECT_EQ(f().sg9.cell(ocol::Osasto, row(title)), "Keittokirjat");
   }
   EXPECT_EQ(item(id_of(bike)).category_id, bike_category);
   EXPECT_EQ(f().sg9.cell(ocol::Tila, last), "Virhe!");
