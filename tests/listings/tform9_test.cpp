@@ -294,3 +294,24 @@ TEST_F(Open, ExportEscapesMarketplaceTextAndKeepsTheChosenColumns) {
   EXPECT_EQ(t.app->form6().mode, TForm6::Mode::Print);
   EXPECT_FALSE(f.enabled);
 }
+
+TEST_F(Open, EditsAskBeforeReplacingWhatTheEditorHolds) {
+  fill({{"Kello", "Avoin", "01.03 10:00"}});
+  TForm2& e = t.app->form2();
+  e.Show();
+  e.Title.text = "Uusi kohde, kesken";
+  sg.current_row = 1;
+  t.dialogs.answers.push_back(DialogResult::No);
+  f.XiButton11Click();
+  EXPECT_EQ(t.dialogs.last(), "Listaeditorissa on tallentamaton kohde.\r\n\r\nKorvataanko se?");
+  EXPECT_EQ(e.Title.text, "Uusi kohde, kesken");
+  EXPECT_TRUE(e.visible);
+  EXPECT_EQ(f.edited_row, 0);
+
+  // A row with bids is refused before anything is asked.
+  sg.set_cell(ocol::Huutoja, 1, "3");
+  const std::size_t shown = t.dialogs.shown.size();
+  f.XiButton11Click();
+  EXPECT_EQ(t.dialogs.shown.size(), shown + 1);
+  EXPECT_EQ(t.dialogs.last(), "Kohdetta ei voi muokata, jos siin\xe4 on huutoja!");
+}
