@@ -85,10 +85,12 @@ Json item_document(const Store& s, const Item& i, const std::string& api,
   j["isLocationAbroad"] = i.location == "Ulkomaat";
   j["postalCode"] = i.postal_code;
   j["saleMethod"] = i.sale_method;
-  j["startingPrice"] = i.starting_price;
+  // A buy-now listing has no starting price nor increase.
+  const bool buy_now = i.sale_method == "buy-now";
+  j["startingPrice"] = buy_now ? Json(nullptr) : Json(i.starting_price);
   j["buyNowPrice"] = i.buy_now_price > 0 ? Json(i.buy_now_price) : Json(nullptr);
   j["currentPrice"] = s.current_price(i);
-  j["minimumIncrease"] = i.minimum_increase;
+  j["minimumIncrease"] = buy_now ? Json(nullptr) : Json(i.minimum_increase);
   j["deliveryPrice"] = i.delivery_price;
   j["quantity"] = i.quantity;
   j["minimumFeedback"] = i.minimum_feedback;

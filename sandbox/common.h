@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -148,5 +149,6 @@ Json item_summary(const Store& s, const Item& i, const std::string& api);
 Json item_document(const Store& s, const Item& i, const std::string& api,
                    const std::string& pictures);
 void send_item_document(httplib::Response& res, const Item& item, const Json& document);
+const std::map<int, std::string>& categories();
 
 }  // namespace tuvora_sandbox

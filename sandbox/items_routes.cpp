@@ -7,9 +7,6 @@
 // listing from the seller's form, PUT items/{id} with status=published puts it on sale.
 
 namespace tuvora_sandbox {
-namespace {
-constexpr Time day = 86400;
-
 // Category ids and names of the marketplace's list ("c" lines); empty when the list
 // cannot be read, and then any positive id is taken.
 const std::map<int, std::string>& categories() {
@@ -32,6 +29,9 @@ const std::map<int, std::string>& categories() {
   }();
   return known;
 }
+
+namespace {
+constexpr Time day = 86400;
 
 std::optional<double> number(const httplib::Request& req, const char* name) {
   if (!req.has_param(name)) return std::nullopt;
@@ -161,6 +161,14 @@ void Server::items_routes() {
       return send_errors(res, 404, "not_found", "Kohdetta ei l\u00f6ydy");
     Item& i = found->second;
     if (i.seller_id != me->id) return send_errors(res, 403, "forbidden", "Ei oikeutta");
+    if (req.get_param_value("status") == "closed") {
+      // The seller ends an open or waiting listing early.
+      const std::string now = store_.status(i);
+      if (now != "open" && now != "waiting")
+        return send_errors(res, 409, "not_open", "Kohde ei ole avoinna");
+      i.closed_early = true;
+      return send_json(res, item_document(store_, i, origin() + api, picture_base()));
+    }
     if (req.get_param_value("status") != "published")
       return send_errors(res, 400, "status_invalid", "Tuntematon tila");
     if (i.published) return send_errors(res, 409, "already_published", "Kohde on jo julkaistu");

@@ -265,6 +265,7 @@ void Server::routes() {
                                });
     }
   });
+  open_routes();
   items_routes();
   api_routes();
   closed_routes();

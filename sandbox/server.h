@@ -122,6 +122,7 @@ class Server {
   void images_routes();
   void items_routes();
   void hosts_routes();
+  void open_routes();
 
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;

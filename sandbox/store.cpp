@@ -75,6 +75,7 @@ std::string Store::status(const Item& item) const {
 }
 
 double Store::current_price(const Item& item) const {
+  if (item.sale_method == "buy-now") return item.buy_now_price;
   return item.bids.empty() ? item.starting_price : item.bids.back().amount;
 }
 

@@ -98,6 +98,17 @@ struct FeedbackRequest {
   std::string text;
 };
 
+// A website edit of a listing in progress: its listing, its editor and the first step.
+struct EditDraft {
+  Id item_id = 0;
+  Id user_id = 0;
+  bool described = false;  // the first step was accepted
+  std::string title, description, zipcode;
+  bool foreign = false;
+  int classification = 0;
+  int category_id = 0;
+};
+
 struct ApiToken {
   Id user_id = 0;
   Time created = 0;
@@ -116,6 +127,7 @@ class Store {
   std::map<Id, FeedbackRequest> feedback_requests;
   std::map<std::string, ApiToken> api_tokens;
   std::map<std::string, WebSession> sessions;  // by cookie value
+  std::map<std::string, EditDraft> edits;      // website edits by edit id
   Time clock_offset = 0;                       // moved clock: seconds added to real time
   int token_lifetime_seconds = 3600;
   // The website's feedback request list: 'A' check box before the listing link, 'B' the

@@ -8,6 +8,7 @@
 #include "editor/category_list.h"
 #include "editor/tform3.h"
 #include "listings/tform5.h"
+#include "listings/tform9.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
@@ -436,6 +437,10 @@ void TForm2::XiButton4Click() {
     app().form5().sulkeutuneenmuokkaus();
     return;
   }
+  if (app().form9().edited_row > 0) {
+    app().form9().avoimenmuokkaus();
+    return;
+  }
   for (Control* c :
        std::initializer_list<Control*>{&Valitsekuva, &tw, &seuraavakuva, &tyhjennakuva, &image})
     c->enabled = true;
@@ -536,6 +541,8 @@ void TForm2::FormClose() {
   // Closed and open listings being edited (and the scanner) come with their windows.
   if (app().form5().muokattava_rivi > 0)
     app().form5().editor_closed();
+  else if (app().form9().edited_row > 0)
+    app().form9().editor_closed();
   else
     app().form1().enabled = true;
 }

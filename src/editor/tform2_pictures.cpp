@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/tform7.h"
 #include "editor/tform2.h"
+#include "listings/tform9.h"
 #include "pictures/marketplace_pictures.h"
 #include "pictures/tform4.h"
 #include "queue/tform1.h"
@@ -150,6 +151,8 @@ void TForm2::take_picture_file(int n, const std::string& file) {
 
 void TForm2::Image1Click() {
   if (current_picture < 1 || downloading_) return;
+  // An open listing's pictures stay on the marketplace.
+  if (app().form9().edited_row > 0) return;
   // Closed and open listings in the editor come with their windows; here the queue row.
   TForm1& main = app().form1();
   const int row = main.edited_queue_row;

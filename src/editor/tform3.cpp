@@ -95,8 +95,8 @@ void TForm3::FormClose() {
     }
     bulk.BringToFront();
   } else if (TForm9& open = a.form9(); open.visible) {
-    // The open listings' category change comes with that window.
     open.enabled = true;
+    if (chosen) open.vaihdaosastoa(name, id);
   }
 }
 

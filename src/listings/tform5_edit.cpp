@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "editor/tform2.h"
 #include "listings/tform5.h"
+#include "listings/tform9.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -47,6 +48,7 @@ void TForm5::XiButton1Click() {
   muokattava_rivi = r;
   muokattava_id = sg.cell(col::Kohde, r);
   a.form1().edited_queue_row = 0;
+  a.form9().edited_row = 0;
   e.Show();
   e.FormActivate();
   Hide();
