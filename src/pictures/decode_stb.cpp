@@ -1,6 +1,8 @@
 // TGA and PSD through the stb image decoder, when the build machine has it.
 #include "pictures/decode.h"
 
+#include <cstdlib>
+
 #if __has_include(<stb/stb_image.h>)
 #define VORKALO_HAVE_STB 1
 #define STB_IMAGE_IMPLEMENTATION
@@ -11,6 +13,11 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 65535
+// A cut-short file leaves part of the decoder's buffer unwritten: zeroed memory keeps old
+// heap contents out of the picture (and the result the same from run to run).
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(p, size) std::realloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #include <stb/stb_image.h>
 #endif
 
@@ -64,5 +71,7 @@ bool decode_tga(std::string_view bytes, Bitmap& out, std::int64_t max_pixels) {
 }
 
 bool decode_psd(std::string_view bytes, Bitmap& out, std::int64_t max_pixels) {
+  // The decoder guesses the format by itself; a ".psd" file must really be one.
+  if (bytes.substr(0, 4) != "8BPS") return false;
   return decode_tga(bytes, out, max_pixels);
 }
