@@ -64,6 +64,7 @@ TForm5View::TForm5View(TForm5& model, ViewHub& hub) : FormView(model, hub), m(mo
   layout->addWidget(build_bottom_panel());
   setCentralWidget(central);
   price_panel_ = build_price_panel(central);
+  start_panel_ = build_start_panel(central);
   resize(1000, 640);
   last_grid_refresh_.start();
 }
@@ -135,16 +136,14 @@ QWidget* TForm5View::build_top_panel() {
   row->addLayout(edits);
 
   auto* right = new QVBoxLayout;
-  auto* relist = new QCheckBox(panel);
-  binder.bind(relist, m.vku);
   auto* remove_au = new LinkLabel(panel);
   binder.bind(remove_au, m.Label26);
   remove_au->setCursor(Qt::PointingHandCursor);
   remove_au->clicked = [this] { handle([this] { m.Label26Click(); }); };
-  right->addWidget(relist);
   right->addWidget(remove_au);
   right->addStretch();
   row->addLayout(right);
+  row->addWidget(build_timing_panel(panel));
   row->addStretch();
   return panel;
 }
@@ -291,6 +290,7 @@ void TForm5View::refresh() {
                        (c->height() - price_panel_->height()) / 2);
     price_panel_->raise();
   }
+  place_start_panel();
   if (m.popup_requested) {
     m.popup_requested = false;
     const QPoint at = QCursor::pos();
