@@ -78,8 +78,10 @@ TForm5View::~TForm5View() {
 QWidget* TForm5View::build_top_panel() {
   auto* panel = new QWidget(this);
   binder.bind(panel, m.XiPanel1);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  rows->addLayout(row);
 
   auto* fetch = new QGridLayout;
   auto* from_label = new QLabel(panel);
@@ -143,8 +145,12 @@ QWidget* TForm5View::build_top_panel() {
   right->addWidget(remove_au);
   right->addStretch();
   row->addLayout(right);
-  row->addWidget(build_timing_panel(panel));
   row->addStretch();
+  // The relisting controls on a line of their own.
+  auto* relist_row = new QHBoxLayout;
+  relist_row->addWidget(build_timing_panel(panel));
+  relist_row->addStretch();
+  rows->addLayout(relist_row);
   return panel;
 }
 
