@@ -85,11 +85,7 @@ void TForm5::xb4Click() {
     if (!marked_listing(sg, r) || sg.cell(col::Title, r).empty()) continue;
     if (resolves(a, split_slots(sg.cell(col::Image, r))[0])) continue;
     if (split_slots(sg.cell(col::Imageurl, r))[0].find("http") == std::string::npos) continue;
-    const DialogResult answer = d.message(
-        "Osassa valituista ei ole kuvaa, \r\n\r\nmutta viittaus Tuvorassa olevaan kuvaan.\r\n\r\n"
-        "Haluatko hakea kuvat Tuvorasta?\r\n\r\n(Jos kuvat ovat poistuneet, niin niit\xe4 ei voi "
-        "hakea)",
-        DialogButtons::YesNoCancel);
+    const DialogResult answer = d.message(pictures_by_address_question, DialogButtons::YesNoCancel);
     if (answer == DialogResult::Yes) {
       hae_puuttuvat_kuvat();
       return;

@@ -93,14 +93,8 @@ void TForm5::alkamisaikalinkkiClick() {
 }
 
 void TForm5::XiButton5Click() {
-  const ProgramClock& clock = app().program_clock;
-  if (compare_datetime(start_moment(clock, timing()), clock.GetDT()) > 0) {
-    start_time_set = true;
-    alkamisaika.visible = false;
-  } else {
-    app().dialogs().show_message(start_in_past);
-    start_time_set = false;
-  }
+  start_time_set = start_time_ahead(app(), timing());
+  if (start_time_set) alkamisaika.visible = false;
 }
 
 void TForm5::XiButton6Click() {

@@ -15,6 +15,11 @@
 #include "util/files.h"
 #include "util/text.h"
 
+const char* const pictures_by_address_question =
+    "Osassa valituista ei ole kuvaa, \r\n\r\nmutta viittaus Tuvorassa olevaan kuvaan.\r\n\r\n"
+    "Haluatko hakea kuvat Tuvorasta?\r\n\r\n(Jos kuvat ovat poistuneet, niin niit\xe4 ei voi "
+    "hakea)";
+
 SellerServices seller_services(App& app, bool republish_ticked) {
   SellerServices s;
   s.tuvoraplus = tuvoraplus_checked(app);

@@ -21,6 +21,9 @@ struct SellerServices {
 };
 SellerServices seller_services(App& app, bool republish_ticked);
 
+// The offer to download the pictures that marked rows know only by their addresses.
+extern const char* const pictures_by_address_question;
+
 // The marked-row check: the first failing test's message, or the empty text. Rows that
 // pass the paid-service test lose their minimum feedback and identification demand when
 // the service is off.

@@ -52,11 +52,7 @@ void TForm1::ilmoitakohteetClick() {
   }
   // 7. rows that know their pictures only by address
   if (pictures_only_by_address(sg)) {
-    const DialogResult answer = d.message(
-        "Osassa valituista ei ole kuvaa, \r\n\r\nmutta viittaus Tuvorassa olevaan kuvaan.\r\n\r\n"
-        "Haluatko hakea kuvat Tuvorasta?\r\n\r\n(Jos kuvat ovat poistuneet, niin niit\xe4 ei voi "
-        "hakea)",
-        DialogButtons::YesNoCancel);
+    const DialogResult answer = d.message(pictures_by_address_question, DialogButtons::YesNoCancel);
     if (answer == DialogResult::Yes) {
       download_missing_pictures(a);
       return;

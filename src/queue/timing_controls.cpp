@@ -29,6 +29,13 @@ DateTime closing_moment(const ProgramClock& clock, const TimingControls& c, doub
                       time_field(c.end_minute, 59), time_field(c.end_hour, 23));
 }
 
+bool start_time_ahead(App& app, const TimingControls& c) {
+  const ProgramClock& clock = app.program_clock;
+  if (compare_datetime(start_moment(clock, c), clock.GetDT()) > 0) return true;
+  app.dialogs().show_message(start_in_past);
+  return false;
+}
+
 bool check_start_time(App& app, const TimingControls& c, double min_days) {
   const ProgramClock& clock = app.program_clock;
   const DateTime start = start_moment(clock, c);

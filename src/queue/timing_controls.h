@@ -32,6 +32,8 @@ DateTime start_moment(const ProgramClock& clock, const TimingControls& c);
 DateTime closing_moment(const ProgramClock& clock, const TimingControls& c,
                         double offset_seconds = 0);
 
+// "Aseta" of the start-time panel: true when the start lies ahead, else the message.
+bool start_time_ahead(App& app, const TimingControls& c);
 // The start-time check before a run: shows its message and gives false when the start is
 // not later than now or, in mode 2, when the closing is not far enough after it.
 bool check_start_time(App& app, const TimingControls& c, double min_days);

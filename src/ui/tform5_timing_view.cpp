@@ -3,9 +3,9 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "ui/click_filter.h"
 #include "ui/tform5_view.h"
 
 namespace {
@@ -14,19 +14,6 @@ QLineEdit* narrow_edit(QWidget* parent, int chars) {
   e->setFixedWidth(e->fontMetrics().horizontalAdvance('0') * chars + 14);
   return e;
 }
-
-// Runs a function when the watched widget is clicked.
-class ClickHook : public QObject {
- public:
-  ClickHook(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) f_();
-    return false;
-  }
-
- private:
-  std::function<void()> f_;
-};
 }  // namespace
 
 QWidget* TForm5View::build_timing_panel(QWidget* parent) {
@@ -94,8 +81,7 @@ QWidget* TForm5View::build_timing_panel(QWidget* parent) {
   // Enter and leaving the field both end in the field check.
   for (QLineEdit* e : {hour, minute, interval, days})
     connect(e, &QLineEdit::editingFinished, this, [this] { handle([this] { m.Tarkista1(); }); });
-  start_link->installEventFilter(
-      new ClickHook(start_link, [this] { handle([this] { m.alkamisaikalinkkiClick(); }); }));
+  on_widget_click(start_link, [this] { handle([this] { m.alkamisaikalinkkiClick(); }); });
   return group;
 }
 
