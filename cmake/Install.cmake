@@ -12,6 +12,11 @@ foreach(program vorkalo vorkalo-list vorkalo-picture vorkalo-publish)
   endif()
 endforeach()
 install(TARGETS ${vorkalo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The web engine plugin, where the program looks for it (relative to its own folder).
+if(TARGET vorkalo_browser)
+  install(TARGETS vorkalo_browser LIBRARY DESTINATION ${VORKALO_ENGINE_LIBDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 # Man pages go in compressed, as Debian wants them.
 set(man_pages)
@@ -74,10 +79,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps; what they only load at run
 # time is named here: Qt's window-system plugins, Qt's Finnish texts, the picture text font
-# and the description editor's page.
+# and the description editor's page; and the web engine's exact version for the plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, ckeditor")
+if(VORKALO_WEBENGINE_VERSION)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-webengine-abi (= ${VORKALO_WEBENGINE_VERSION})")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -32,10 +32,7 @@ void on_terminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The web engine needs these before the application object; the engine itself starts
-  // only when a description window first shows a page.
-  register_browser_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web engine is loaded and started only when a description window first shows a page.
   QApplication qt(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Vorkalo");
@@ -52,6 +49,7 @@ int main(int argc, char** argv) {
   QtShell shell;
   QtClipboard clipboard;
   QtBrowser browser;
+  browser.dialogs = &dialogs;
   QtPrinting printing(browser);
   Services services{&dialogs, &pump, &clock, &random, &shell, &clipboard};
   services.browser = &browser;

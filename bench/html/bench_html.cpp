@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QWebEngineView>
 #include <chrono>
 #include <filesystem>
 
@@ -162,8 +161,7 @@ BENCHMARK(BM_PrintPreview2000Rows)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  register_browser_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QtBrowser::engine_file = QStringLiteral(VORKALO_BROWSER_ENGINE_FILE);
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

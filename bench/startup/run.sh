@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up benchmark: starts Vorkalo under Xvfb with a new temporary data folder, RUNS times,
 # and reports the time from the start of the process to the first paint of the main window
-# and the resident memory one second after it. Budget: under 150 ms and under 80 MB.
+# and the resident memory and CPU time (user + system) one second after it, and the CPU time
+# the program spent until that paint. Budget: under 150 ms and under 80 MB. CPU time tells
+# more than wall time on a busy machine.
 #   bench/startup/run.sh [BUILD]      BUILD defaults to /work/build-bench-startup
 # VORKALO=path measures another vorkalo executable (an installed one, say).
 set -euo pipefail
@@ -33,6 +35,9 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 shown=()
 rss=()
+cpu=()
+paint_cpu=()
+tick=$(getconf CLK_TCK)
 for i in $(seq "$runs"); do
   data="$work/data$i"
   report="$work/report$i"
@@ -47,7 +52,10 @@ for i in $(seq "$runs"); do
   [ -s "$report" ] || { echo "run.sh: the main window did not appear" >&2; kill "$pid"; exit 1; }
   sleep 1
   rss+=("$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")")
-  shown+=("$(awk '{print $2}' "$report")")
+  # utime and stime, fields 14 and 15 after the parenthesised name.
+  cpu+=("$(sed 's/.*) //' "/proc/$pid/stat" | awk -v t="$tick" '{ printf "%.0f", ($12 + $13) * 1000 / t }')")
+  shown+=("$(awk '/^shown_ms/ {print $2}' "$report")")
+  paint_cpu+=("$(awk '/^cpu_ms/ {print $2}' "$report")")
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
 done
@@ -62,6 +70,8 @@ summary() {  # name unit values...
 }
 echo "program: $program"
 summary "first paint of main window" ms "${shown[@]}"
+summary "CPU time to first paint" ms "${paint_cpu[@]}"
 rss_mb=()
 for r in "${rss[@]}"; do rss_mb+=("$(awk -v k="$r" 'BEGIN { printf "%.1f", k / 1024 }')"); done
 summary "resident after 1 s" MB "${rss_mb[@]}"
+summary "CPU time after 1 s" ms "${cpu[@]}"

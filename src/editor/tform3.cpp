@@ -88,8 +88,12 @@ void TForm3::FormClose() {
       editor.category.text = id;
     }
   } else if (TForm11& bulk = a.form11(); bulk.visible) {
-    // The bulk edit's own category fields come with that window.
     bulk.enabled = true;
+    if (chosen) {
+      bulk.Osasto.text = name;
+      bulk.osastoid.text = id;
+    }
+    bulk.BringToFront();
   } else if (TForm9& open = a.form9(); open.visible) {
     // The open listings' category change comes with that window.
     open.enabled = true;

@@ -17,9 +17,9 @@ struct BulkFields {
   int kauppatapa = 1;  // 0 "Huutokauppa", 1 "Ostaheti"
   bool mtk = false;    // delivery price in Finland
   std::string toimituskulut;
-  bool mkl = false;      // condition
+  bool mkl = false;       // condition
   int kuntoluokitus = 0;  // 0 "Uusi" .. 4 "Heikko"
-  bool mal = false;      // VAT percent
+  bool mal = false;       // VAT percent
   std::string alvp = "24";
   bool mmv = false;  // margin tax
   bool marginaalivero = false;
@@ -39,10 +39,13 @@ struct BulkFields {
   std::string maksuehdot;
   bool lkk = false;  // description addition
   std::string lisays_kuvaukseen;
+  bool mot = false;     // sale word added to or removed from titles (queue and closed only)
+  int otsikkotapa = 0;  // 0 "Lisää otsikoihin", 1 "Poista otsikoista"
+  std::string otsikkosana = "ALE!";
 
   bool any() const {
     return mtt || mmt || mov || mkt || mtk || mkl || mal || mmv || mpn || she || mpr || mvt ||
-           mao || mte || mme || lkk;
+           mao || mte || mme || lkk || mot;
   }
 };
 

@@ -235,8 +235,7 @@ void TForm5::XiButton2Click() {
     return;
   }
   alennus.visible = false;
-  // The bulk editor works on the marked rows of this grid.
-  app().form11().Show();
+  app().form11().naytalomake(TForm11::Caller::closed);
 }
 
 // ---- price change ----

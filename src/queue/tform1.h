@@ -119,6 +119,13 @@ class TForm1 : public Form {
   void jarjestysChange();
   void XiButton2Click();  // "Muokkaa kohdetta"
   void XiButton6Click();  // "Muokkaa valittuja kohteita"
+  // Takes back the last bulk change of the queue (tform1_bulk.cpp); enabled while there is one.
+  MenuItem Kumoaryhmamuokkaus1 = [] {
+    MenuItem m = make_item("Kumoa ryhm\xe4muokkaus", "Ctrl+Z");
+    m.enabled = false;
+    return m;
+  }();
+  void KumoaryhmamuokkausClick();
   void uusiminenClick();
   void AvoimetkohteetClick();
   void MyydytkohteetClick();

@@ -281,7 +281,7 @@ void TForm1::XiButton6Click() {
     app().dialogs().show_message(nothing_marked);
     return;
   }
-  open_work_window(app().form11());
+  app().form11().naytalomake(TForm11::Caller::queue);
 }
 
 void TForm1::uusiminenClick() {

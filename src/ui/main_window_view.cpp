@@ -71,6 +71,9 @@ void MainWindowView::build_menus() {
   on_trigger(add_item(actions, binder, m.Poistavalitut1), [this] { m.Poistavalitut(); });
   on_trigger(add_item(actions, binder, m.Etsihakusanalla1), [this] { m.Etsihakusanalla(); });
   on_trigger(add_item(actions, binder, m.Etsiseuraava1), [this] { m.Etsiseuraava(); });
+  actions->addSeparator();
+  on_trigger(add_item(actions, binder, m.Kumoaryhmamuokkaus1),
+             [this] { m.KumoaryhmamuokkausClick(); });
 
   QMenu* settings = bar->addMenu("");
   binder.bind(settings, m.Asetukset1);

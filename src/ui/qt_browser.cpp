@@ -1,275 +1,156 @@
 #include "ui/qt_browser.h"
 
-#include <QApplication>
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QKeyEvent>
+#include <QLibrary>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
+#include <QWidget>
+#include <cstdio>
 
+#include "ui/browser_engine.h"
 #include "ui/qt_text.h"
 #include "util/embedded.h"
 
 namespace {
-const QByteArray scheme_name = QByteArrayLiteral("vorkalo");
-const QString editor_host = QStringLiteral("editor");
+QStringList qt_paths(const std::vector<std::string>& files) {
+  QStringList out;
+  for (const std::string& f : files) out << qs(f);
+  return out;
+}
 
-QByteArray mime_type(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == "html") return "text/html";
-  if (ext == "js") return "application/javascript";
-  if (ext == "css") return "text/css";
-  if (ext == "png") return "image/png";
-  if (ext == "gif") return "image/gif";
-  if (ext == "svg") return "image/svg+xml";
-  return "application/octet-stream";
+// Loaded after the application object, the engine warns that it should be set up before it;
+// the plugin does that set-up on first use, so these warnings only mislead.
+QtMessageHandler log_handler = nullptr;
+void drop_late_start_warnings(QtMsgType type, const QMessageLogContext& context,
+                              const QString& text) {
+  if (type == QtWarningMsg &&
+      (text.startsWith(QLatin1String("Qt WebEngine seems to be initialized")) ||
+       text.startsWith(QLatin1String("Attribute Qt::AA_ShareOpenGLContexts must be set"))))
+    return;
+  log_handler(type, context, text);
 }
 }  // namespace
 
-void register_browser_scheme() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QWebEngineUrlScheme scheme(scheme_name);
-  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-// Serves the editor page from the program and the editor library from its package folder;
-// nothing outside that folder.
-class EditorPageScheme : public QWebEngineUrlSchemeHandler {
- public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override {
-    const QUrl url = job->requestUrl();
-    const QString path = url.path();
-    QByteArray body;
-    bool found = false;
-    if (url.host() == editor_host && path == "/editor.html") {
-      const std::string_view page = embedded_file("editor.html");
-      body = QByteArray(page.data(), static_cast<qsizetype>(page.size()));
-      found = !page.empty();
-    } else if (url.host() == editor_host && path.startsWith("/ckeditor/")) {
-      const QString relative = path.mid(10);
-      const QString folder = QtBrowser::editor_library_folder();
-      const QString file = QDir::cleanPath(folder + "/" + relative);
-      if (!relative.contains("..") && file.startsWith(folder + "/")) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-          body = f.readAll();
-          found = true;
-        }
-      }
-    }
-    if (!found) {
-      job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-      return;
-    }
-    auto* buffer = new QBuffer(job);
-    buffer->setData(body);
-    buffer->open(QIODevice::ReadOnly);
-    job->reply(mime_type(path), buffer);
-  }
-};
-
-// Pictures may come from anywhere on the web; nothing else remote loads, and of local files
-// only those the shown page was given.
-class BrowserRequestPolicy : public QWebEngineUrlRequestInterceptor {
- public:
-  QSet<QString> local_files;
-  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QUrl url = info.requestUrl();
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String(scheme_name) || scheme == "data" || scheme == "about" ||
-        scheme == "blob")
-      return;
-    if (scheme == "file") {
-      if (!local_files.contains(QDir::cleanPath(url.toLocalFile()))) info.block(true);
-      return;
-    }
-    if ((scheme == "http" || scheme == "https") &&
-        info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage)
-      return;
-    info.block(true);
-  }
-};
-
-// Links the user clicks open in the desktop's browser, never inside the window.
-class BrowserPage : public QWebEnginePage {
- public:
-  BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-  std::function<void(const QString&)> open_link;
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
-    if (type == NavigationTypeLinkClicked) {
-      const QString scheme = url.scheme().toLower();
-      if (open_link && (scheme == "http" || scheme == "https")) open_link(url.toString());
-      return false;
-    }
-    return type != NavigationTypeFormSubmitted;
-  }
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                const QString&) override {}
-};
+QString QtBrowser::engine_file;
 
 QtBrowser::QtBrowser() = default;
 
-QtBrowser::~QtBrowser() {
-  if (qApp) qApp->removeEventFilter(this);
-  // The page goes with its view; the profile must outlive it.
-  if (view_ && owns_view_) delete view_.data();
-  delete profile_;
-}
+// The engine goes first: its view lives in the host, which outlives this.
+QtBrowser::~QtBrowser() { engine_.reset(); }
 
 QString QtBrowser::editor_library_folder() {
   return QStringLiteral("/usr/share/javascript/ckeditor");
 }
 
-void QtBrowser::set_host(QWidget* host) { host_ = host; }
-
-QWebEngineView* QtBrowser::view() {
-  make();
-  return view_;
+QString QtBrowser::find_engine() {
+  if (!engine_file.isEmpty()) return engine_file;
+  const QDir dir(QCoreApplication::applicationDirPath());
+  for (const QString& candidate :
+       {dir.filePath(QStringLiteral(VORKALO_ENGINE_NAME)),
+        dir.filePath(QStringLiteral(VORKALO_ENGINE_INSTALL_DIR "/" VORKALO_ENGINE_NAME))}) {
+    if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
+  }
+  return {};
 }
 
-void QtBrowser::make() {
-  if (view_) return;
-  if (!profile_) {
-    // An off-the-record profile: no cookies, cache or history on disk.
-    profile_ = new QWebEngineProfile();
-    scheme_ = new EditorPageScheme(profile_);
-    profile_->installUrlSchemeHandler(scheme_name, scheme_);
-    policy_ = new BrowserRequestPolicy;
-    policy_->setParent(profile_);
-    qApp->installEventFilter(this);
-  }
-  view_ = new QWebEngineView(host_.data());
-  page_ = new BrowserPage(profile_, view_);
-  page_->setUrlRequestInterceptor(policy_);
-  page_->open_link = [this](const QString& url) {
-    if (open_link) open_link(url);
-  };
-  QWebEngineSettings* s = page_->settings();
-  s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-  s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-  s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-  s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-  // The request policy decides what local content may reach.
-  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-  view_->setPage(page_);
-  connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { loading_ = false; });
-  if (host_) {
-    if (!host_->layout()) new QVBoxLayout(host_);
-    host_->layout()->setContentsMargins(0, 0, 0, 0);
-    host_->layout()->addWidget(view_);
+BrowserEngine* QtBrowser::engine() {
+  if (engine_ || failed_) return engine_.get();
+  const QString file = find_engine();
+  QString error;
+  if (file.isEmpty()) {
+    error = QStringLiteral("tiedostoa %1 ei l\u00f6ydy").arg(QStringLiteral(VORKALO_ENGINE_NAME));
   } else {
-    owns_view_ = true;
-    view_->resize(820, 640);
+    // Never unloaded: the engine's threads and statics stay until the program ends.
+    QLibrary library(file);
+    // Every symbol now, so that an engine of another version fails here and not mid-page.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    log_handler = qInstallMessageHandler(drop_late_start_warnings);
+    auto entry =
+        library.load()
+            ? reinterpret_cast<BrowserEngineEntry>(library.resolve(VORKALO_BROWSER_ENGINE_ENTRY))
+            : nullptr;
+    if (entry)
+      engine_.reset(entry());
+    else
+      error = library.errorString();
+    qInstallMessageHandler(log_handler);
   }
+  if (!engine_) {
+    failed_ = true;
+    std::fprintf(stderr, "vorkalo: web engine not loaded: %s\n", error.toLocal8Bit().constData());
+    if (dialogs)
+      dialogs->show_message(
+          cs(QStringLiteral("Kuvausikkunan selainta ei voitu ladata (%1). Asenna ohjelma "
+                            "uudelleen.")
+                 .arg(error)));
+    return nullptr;
+  }
+  engine_->set_host(host_.data());
+  engine_->set_swallow_enter([this] { return swallow_enter && swallow_enter(); });
+  engine_->set_open_link([this](const QString& url) {
+    if (open_link) open_link(url);
+  });
+  return engine_.get();
 }
 
-void QtBrowser::begin_load(bool page_scripts, const std::vector<std::string>& local_files) {
-  make();
-  policy_->local_files.clear();
-  for (const std::string& f : local_files) policy_->local_files.insert(QDir::cleanPath(qs(f)));
-  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, page_scripts);
-  loading_ = true;
-  script_done_ = true;
+void QtBrowser::set_host(QWidget* host) {
+  host_ = host;
+  if (engine_) engine_->set_host(host);
+}
+
+QWidget* QtBrowser::view() {
+  BrowserEngine* e = engine();
+  return e ? e->view() : nullptr;
 }
 
 void QtBrowser::load_html(const std::string& html, const std::vector<std::string>& local_files) {
-  begin_load(false, local_files);
-  // A local origin, so that the picture files given may show.
-  page_->setHtml(qs(html), QUrl::fromLocalFile(QDir::tempPath() + "/"));
+  if (BrowserEngine* e = engine()) e->load_html(qs(html), qt_paths(local_files));
 }
 
 void QtBrowser::load_file(const std::string& path, const std::vector<std::string>& local_files) {
-  begin_load(false, local_files);
-  page_->load(QUrl::fromLocalFile(qs(path)));
+  if (BrowserEngine* e = engine()) e->load_file(qs(path), qt_paths(local_files));
 }
 
 bool QtBrowser::load_editor() {
-  if (!QFileInfo::exists(editor_library_folder() + "/ckeditor.js")) return false;
-  begin_load(true, {});
-  page_->load(QUrl(QString::fromLatin1(scheme_name) + "://" + editor_host + "/editor.html"));
+  const QString folder = editor_library_folder();
+  if (!QFileInfo::exists(folder + "/ckeditor.js")) return false;
+  BrowserEngine* e = engine();
+  if (!e) return false;
+  const std::string_view page = embedded_file("editor.html");
+  e->load_editor(QByteArray(page.data(), static_cast<qsizetype>(page.size())), folder);
   return true;
 }
 
+// Nothing to clear, nor any reason to start the engine, before a page was shown.
 void QtBrowser::clear() {
-  if (!view_) return;
-  begin_load(false, {});
-  page_->setHtml(QString());
+  if (engine_) engine_->clear();
 }
 
-bool QtBrowser::loading() { return view_ && loading_; }
+bool QtBrowser::loading() { return engine_ && engine_->loading(); }
 
 void QtBrowser::start_script(const std::string& script) {
-  make();
-  const int serial = ++script_serial_;
-  script_done_ = false;
-  script_ok_ = false;
-  script_answer_.clear();
-  // The script runs through eval inside a guard, so an error comes back as an answer.
-  const QString literal = QString::fromUtf8(
-      QJsonDocument(QJsonArray{QString::fromUtf8(script.c_str())}).toJson(QJsonDocument::Compact));
-  const QString wrapped =
-      "(function(){try{var r=eval(" + literal +
-      "[0]);return [true,(r===undefined||r===null)?'':String(r)];}catch(e){return "
-      "[false,String(e)];}})()";
-  page_->runJavaScript(wrapped, QWebEngineScript::ApplicationWorld,
-                       [this, serial](const QVariant& v) {
-                         if (serial != script_serial_) return;
-                         const QVariantList list = v.toList();
-                         script_ok_ = list.size() == 2 && list[0].toBool();
-                         script_answer_ = list.size() == 2 ? list[1].toString().toStdString() : "";
-                         script_done_ = true;
-                       });
+  if (BrowserEngine* e = engine()) e->start_script(QString::fromUtf8(script.c_str()));
 }
 
 bool QtBrowser::script_answered(std::string& answer, bool& ok) {
-  if (!script_done_) return false;
-  answer = script_answer_;
-  ok = script_ok_;
+  if (!engine_) {
+    // Without an engine a script fails at once, so nobody waits for it.
+    answer.clear();
+    ok = false;
+    return true;
+  }
+  QString text;
+  if (!engine_->script_answered(text, ok)) return false;
+  answer = text.toStdString();
   return true;
 }
 
 void QtBrowser::focus() {
-  if (view_) view_->setFocus();
-}
-
-bool QtBrowser::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && view_ &&
-      swallow_enter) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    auto* w = qobject_cast<QWidget*>(watched);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && w &&
-        (w == view_ || view_->isAncestorOf(w)) && swallow_enter())
-      return true;
-  }
-  return QObject::eventFilter(watched, event);
+  if (engine_) engine_->focus();
 }
 
 // ---- printing ----
@@ -289,31 +170,26 @@ QPrinter& ensure_printer(std::unique_ptr<QPrinter>& p) {
 }
 }  // namespace
 
+QWidget* QtPrinting::dialog_parent() {
+  QWidget* view = browser_.view();
+  return view ? view->window() : nullptr;
+}
+
 bool QtPrinting::print_on(QPrinter& printer) {
-  QWebEngineView* view = browser_.view();
-  bool success = false;
-  QEventLoop loop;
-  auto c = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool ok) {
-    success = ok;
-    loop.quit();
-  });
-  view->print(&printer);
-  QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-  loop.exec();
-  QObject::disconnect(c);
-  return success;
+  BrowserEngine* e = browser_.engine();
+  return e && e->print_on(printer);
 }
 
 void QtPrinting::print() {
   QPrinter& printer = ensure_printer(printer_);
-  QPrintDialog dialog(&printer, browser_.view()->window());
+  QPrintDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Tulosta"));
   if (dialog.exec() == QDialog::Accepted) print_on(printer);
 }
 
 void QtPrinting::print_preview() {
   QPrinter& printer = ensure_printer(printer_);
-  QPrintPreviewDialog dialog(&printer, browser_.view()->window());
+  QPrintPreviewDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Tulostuksen esikatselu"));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                    [this](QPrinter* p) { print_on(*p); });
@@ -322,7 +198,7 @@ void QtPrinting::print_preview() {
 
 void QtPrinting::page_setup() {
   QPrinter& printer = ensure_printer(printer_);
-  QPageSetupDialog dialog(&printer, browser_.view()->window());
+  QPageSetupDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Sivun asetukset"));
   dialog.exec();
 }

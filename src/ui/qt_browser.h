@@ -1,29 +1,19 @@
 #pragma once
-// The embedded browser and printing on Qt WebEngine and Qt Print Support. The engine is
-// made on first use and kept: starting it costs a second and much memory.
+// The embedded browser and printing. The web engine lives in a plugin that is loaded and
+// started on first use and then kept: linking it, or starting it, costs much time and memory.
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QWebEngineView>
 #include <functional>
 #include <memory>
 
 #include "app/services.h"
 
+class BrowserEngine;
 class QPrinter;
-class QWebEngineProfile;
 class QWidget;
-class BrowserPage;
-class BrowserRequestPolicy;
-class EditorPageScheme;
 
-// The program's own URL scheme for the editor page; registered before the application
-// object exists.
-void register_browser_scheme();
-
-class QtBrowser : public QObject, public Browser {
-  Q_OBJECT
+class QtBrowser : public Browser {
  public:
   QtBrowser();
   ~QtBrowser() override;
@@ -34,11 +24,20 @@ class QtBrowser : public QObject, public Browser {
   std::function<bool()> swallow_enter;
   // Addresses of links the user clicks go here (the desktop's browser).
   std::function<void(const QString&)> open_link;
-  // The view, made now if it was not yet.
-  QWebEngineView* view();
-  bool made() const { return view_ != nullptr; }
+  // Where the user hears that the engine could not be loaded; without it, only the log.
+  Dialogs* dialogs = nullptr;
+  // The view, made now if it was not yet; null when the engine could not be loaded.
+  QWidget* view();
   // Folder of the editor library (Debian's ckeditor package).
   static QString editor_library_folder();
+  // The engine plugin: this file when set (tests), else beside the program in a build
+  // folder, else in the installed library folder.
+  static QString engine_file;
+  // The plugin file that will be loaded, or empty when none is found.
+  static QString find_engine();
+  // The engine, loaded now if it was not yet; null (after telling the user once) when it
+  // cannot be.
+  BrowserEngine* engine();
 
   void load_html(const std::string& html, const std::vector<std::string>& local_files) override;
   void load_file(const std::string& path, const std::vector<std::string>& local_files) override;
@@ -49,25 +48,10 @@ class QtBrowser : public QObject, public Browser {
   bool script_answered(std::string& answer, bool& ok) override;
   void focus() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void make();
-  void begin_load(bool page_scripts, const std::vector<std::string>& local_files);
-
   QPointer<QWidget> host_;
-  QWebEngineProfile* profile_ = nullptr;
-  BrowserRequestPolicy* policy_ = nullptr;
-  EditorPageScheme* scheme_ = nullptr;
-  BrowserPage* page_ = nullptr;
-  QPointer<QWebEngineView> view_;
-  bool owns_view_ = false;  // made without a host
-  bool loading_ = false;
-  int script_serial_ = 0;
-  bool script_done_ = true;
-  bool script_ok_ = false;
-  std::string script_answer_;
+  std::unique_ptr<BrowserEngine> engine_;
+  bool failed_ = false;
 };
 
 class QtPrinting : public Printing {
@@ -81,6 +65,7 @@ class QtPrinting : public Printing {
   bool print_on(QPrinter& printer);
 
  private:
+  QWidget* dialog_parent();
   QtBrowser& browser_;
   std::unique_ptr<QPrinter> printer_;  // one printer, so page set-up is kept between uses
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -20,7 +21,12 @@ class FirstPaint : public QObject {
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
       if (FILE* f = std::fopen(file_.c_str(), "w")) {
-        std::fprintf(f, "shown_ms %.1f\n", static_cast<double>(now_ns - t0_ns_) / 1e6);
+        // CPU time of all threads so far: the start-up's cost apart from the machine's load.
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(
+            f, "shown_ms %.1f\ncpu_ms %.1f\n", static_cast<double>(now_ns - t0_ns_) / 1e6,
+            static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
         std::fclose(f);
       }
       watched->removeEventFilter(this);

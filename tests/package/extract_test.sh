@@ -38,9 +38,18 @@ for p in "$bin"/*; do
   [ -e "$work/root/usr/share/man/man1/$(basename "$p").1.gz" ] || fail "no man page for $(basename "$p")"
 done
 
+# The program starts without the web engine and finds its plugin in the package.
+if readelf -W -d "$bin/vorkalo" | grep -q 'NEEDED.*WebEngine'; then
+  fail "vorkalo links Qt WebEngine"
+fi
+plugin=$(ls "$work"/root/usr/lib/*/vorkalo/vorkalo-browser.so 2>/dev/null || true)
+[ -n "$plugin" ] || fail "package lacks the web engine plugin"
+readelf -W --dyn-syms "$plugin" | grep -q ' vorkalo_browser_engine_1$' ||
+  fail "the web engine plugin exports no entry point"
+
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
-  libsecret-1-0 qt6-qpa-plugins qt6-translations-l10n; do
+for lib in libqt6widgets6 libqt6webenginewidgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
+  libsecret-1-0 qt6-qpa-plugins qt6-translations-l10n qt6-webengine-abi; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 echo "ok: $(basename "$deb")"

@@ -2,6 +2,7 @@
 
 DialogResult ScriptedDialogs::message(const std::string& text, DialogButtons buttons) {
   shown.push_back(text);
+  if (while_shown) while_shown();
   if (!answers.empty()) {
     DialogResult r = answers.front();
     answers.pop_front();

@@ -2,6 +2,7 @@
 // Dialogs for tests: records every text shown and answers from a queue. When the queue is
 // empty a question is answered with its first button (OK or Yes) and an input with Cancel.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<FileDialogAnswer> files;
   std::deque<std::string> folders;
   std::vector<FileDialogRequest> file_requests;
+  // Runs while a message box is up, as other windows' events do meanwhile.
+  std::function<void()> while_shown;
 
   DialogResult message(const std::string& text, DialogButtons buttons) override;
   bool input(const std::string& title, const std::string& prompt, std::string& value) override;

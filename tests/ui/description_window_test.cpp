@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
-#include <QWebEngineView>
 #include <filesystem>
 
 #include "app/app.h"
@@ -36,6 +35,7 @@ struct WebApp {
     s.browser = &browser;
     s.printing = &printing;
     s.clock = &clock;
+    browser.dialogs = &t.dialogs;
     t.pump.hook = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
     Deployment d = t.app->deployment();
     t.app.reset();
@@ -178,5 +178,35 @@ TEST(DescriptionWindowView, PrintModePrintsTheShownTableToPdf) {
   EXPECT_GT(f.size(), 1000);
 
   w.hub->handle([&] { window.XiButton2Click(); });
+  EXPECT_TRUE(w.app().form9().enabled);
+}
+
+// A broken install without the engine plugin: the user hears why, the editor gives up at
+// once instead of waiting for a page, and printing fails instead of hanging.
+TEST(DescriptionWindowView, MissingEngineIsReportedOnce) {
+  struct Restore {
+    QString kept = QtBrowser::engine_file;
+    ~Restore() { QtBrowser::engine_file = kept; }
+  } restore;
+  WebApp w;
+  QtBrowser::engine_file = QString::fromStdString(w.t.dir.folder() + "puuttuu.so");
+  TForm2& editor = w.app().form2();
+  editor.description.set_text("<p>Kuvaus</p>");
+  w.hub->handle([&] { editor.XiButton1Click(); });
+  EXPECT_FALSE(w.app().form6().visible);
+  EXPECT_TRUE(editor.enabled);
+  EXPECT_EQ(editor.description.text(), "<p>Kuvaus</p>");
+  ASSERT_FALSE(w.t.dialogs.shown.empty());
+  EXPECT_NE(w.t.dialogs.shown[0].find("selainta ei voitu ladata"), std::string::npos)
+      << w.t.dialogs.shown[0];
+
+  const std::size_t messages = w.t.dialogs.shown.size();
+  w.hub->handle([&] { w.app().form6().tulosta("<p>Lappu</p>", 9); });
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(w.t.dir.folder() + "ei.pdf"));
+  EXPECT_FALSE(w.printing.print_on(printer));
+  EXPECT_EQ(w.t.dialogs.shown.size(), messages);
+  w.hub->handle([&] { w.app().form6().XiButton2Click(); });
   EXPECT_TRUE(w.app().form9().enabled);
 }

@@ -96,6 +96,12 @@ TEST(MainWindowView, GridHeadersAndStatesFitTheirColumns) {
   }
   const QFontMetrics cells(grid->font());
   EXPECT_LE(cells.horizontalAdvance("Kuva virhe") + 4, grid->columnWidth(col::Tila));
+
+  // A column the user widens is kept in described pixels, so it is shown as wide as it was
+  // dragged, not scaled once more.
+  const int dragged = grid->columnWidth(col::Title) + 40;
+  grid->horizontalHeader()->resizeSection(col::Title, dragged);
+  EXPECT_NEAR(t.app->form1().sg.col_width(col::Title) * grid->width_scale(), dragged, 1.0);
 }
 
 // The caption clock keeps going while a handler is open (a message box, a run pumping).

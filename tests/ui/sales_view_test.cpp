@@ -143,8 +143,11 @@ TEST(SalesView, BuyerLabelsPrintToPdf) {
     f8.Show();
     f8.set_date_range_from_list();
     f8.apply_sales_filter();
-    f8.XiButton6Click();
   });
+  // The sales window is shown and active before its button is pressed, as for a user; else
+  // its late activation closes the preview the press opened.
+  QApplication::processEvents();
+  hub->handle([&] { f8.XiButton6Click(); });
   TForm6& preview = t.app->form6();
   EXPECT_FALSE(f8.enabled);
   EXPECT_TRUE(preview.XiButton7.enabled);

@@ -45,7 +45,7 @@ expect_error 2 "vorkalo-list convert" html only-one-argument
 # Picture names that cannot be found are named and nothing is written, unless told to go
 # on; a list carried with its pictures to another folder finds them beside it. The folder
 # name has letters outside Windows-1252: the path reaches the file system as it is.
-carried="$work/ÅÃ³dÅº/Vorkalo"
+carried="$work/Łódź/Vorkalo"
 mkdir -p "$carried/kohdelistat" "$carried/ilmoitustenkuvat"
 printf 'kuva' >"$carried/ilmoitustenkuvat/a.jpg"
 printf '34,2\r\n2,0,Kohteen nimi\r\n26,0,Image\r\n2,1,Lamppu\r\n26,1,E:\\Vorkalo\\ilmoitustenkuvat\\a.jpg;puuttuu.jpg\r\n' \
