@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "editor/item_document.h"
 #include "editor/tform2.h"
+#include "html/tform11.h"
 #include "listings/tform5.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/publish_run.h"
@@ -101,7 +102,8 @@ void TForm5::xb4Click() {
   }
   if (d.message(confirmation_text(n), DialogButtons::OkCancel) != DialogResult::Ok) return;
 
-  // The run.
+  // The run. The bulk editor does not change these rows under it.
+  a.form11().Hide();
   begin_busy({}, n);
   const std::uint32_t started = a.clock().tick_count();
   PublishRun run(a, sg);
