@@ -49,27 +49,27 @@ void add_pictures(Store& s, Item& item, int n) {
 void seed_closed(Store& s, Id seller) {
   const Time now = s.now();
   {
-    Item& i = s.add_item(closed_item(seller, "Retro puhelin, punainen", 6201, "Puhelimet",
+    Item& i = s.add_item(closed_item(seller, "Retro puhelin, punainen", 606, "Lankapuhelimet",
                                      "auction", 12, 0, now - 12 * day, now - 5 * day));
     i.republish_remaining = 3;
     add_pictures(s, i, 2);
     i.views = 41;
   }
   {
-    Item& i = s.add_item(closed_item(seller, "Lautapeli Afrikan t\u00e4hti", 7102, "Lautapelit",
+    Item& i = s.add_item(closed_item(seller, "Lautapeli Afrikan t\u00e4hti", 443, "Lautapelit",
                                      "auction", 8, 0, now - 12 * day, now - 5 * day + 3600));
     add_pictures(s, i, 5);
     i.views = 1;
   }
   {
-    Item& i = s.add_item(closed_item(seller, "Nahkasalkku ruskea", 2501, "Laukut", "hybrid", 20, 45,
+    Item& i = s.add_item(closed_item(seller, "Nahkasalkku ruskea", 931, "K\u00e4silaukut", "hybrid", 20, 45,
                                      now - 9 * day, now - 4 * day));
     i.condition = "like-new";
     i.views = 9;
   }
   {
     // The second picture's file is gone from the picture host: its address answers 404.
-    Item& i = s.add_item(closed_item(seller, "Filmikamera 35 mm", 6105, "Kamerat", "buy-now", 0,
+    Item& i = s.add_item(closed_item(seller, "Filmikamera 35 mm", 176, "Filmikamerat", "buy-now", 0,
                                      39.9, now - 8 * day, now - 1 * day));
     add_pictures(s, i, 1);
     i.pictures.push_back(s.next_picture_id());
@@ -86,7 +86,7 @@ void seed_bulk(Store& s, int closed_count) {
   static const char* const things[] = {"Kirja", "Levy",    "Lamppu",     "Muki",     "Takki",
                                        "Kello", "Juliste", "Pelikortit", "Maljakko", "Radio"};
   static const std::tuple<int, const char*> categories[] = {
-      {3105, "Kirjat"}, {6102, "Radiot"}, {1201, "Valaisimet"}, {1302, "Astiat"}, {2105, "Takit"}};
+      {346, "Muut kirjat"}, {362, "Radiot"}, {1065, "Valaisimet"}, {633, "Kahvikupit"}, {654, "Miesten takit"}};
   static const char* const methods[] = {"auction", "hybrid", "buy-now"};
   for (int k = 0; k < closed_count; ++k) {
     const auto [category, name] = categories[k % 5];

@@ -188,7 +188,9 @@ void Server::items_routes() {
              {"seller", i.seller_id},
              {"title", i.title},
              {"status", store_.status(i)},
-             {"pictures", i.pictures.size()}};
+             {"pictures", i.pictures.size()},
+             {"listTime", api_time(i.list_time)},
+             {"closingTime", api_time(i.closing_time)}};
       body += (body.size() > 1 ? ",\n" : "\n") + j.dump(-1, ' ', true);
     }
     res.set_content(body + "\n]\n", "application/json; charset=utf-8");

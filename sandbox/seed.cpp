@@ -70,11 +70,11 @@ void seed_demo(Store& s) {
       buyer("ostaja1", "Matti Meik\u00e4l\u00e4inen", "Rantatie 5 B 12", "00100", "Helsinki");
   const Id b2 = buyer("\u00e4ij\u00e4", "\u00c5sa \u00d6hman", "Kirkkokatu 3", "90100", "Oulu");
 
-  // Closed, unsold.
+  // Closed, unsold; in categories of the marketplace's list, so that they can be relisted.
   for (auto [title, cat, name, price] :
-       {std::tuple{"Vanha p\u00f6yt\u00e4lamppu", 1201, "Valaisimet", 5.0},
-        std::tuple{"Lasten kumisaappaat koko 28", 2210, "Lasten kengat", 3.0},
-        std::tuple{"Kirja: Suomen linnut", 3105, "Kirjat", 2.5}}) {
+       {std::tuple{"Vanha p\u00f6yt\u00e4lamppu", 1065, "Valaisimet", 5.0},
+        std::tuple{"Lasten kumisaappaat koko 28", 439, "Lasten keng\u00e4t", 3.0},
+        std::tuple{"Kirja: Suomen linnut", 688, "Luontokirjat", 2.5}}) {
     Item& i = s.add_item(listing(seller, title, cat, name, price, now - 10 * day, now - 3 * day));
     add_picture(s, i);
     i.views = 17;

@@ -101,6 +101,7 @@ TForm5::TForm5(App& app) : Form(app) {
   Poistakohde1 = make_item("Poista kohde", "Del");
   Etsi1 = make_item("Etsi hakusanalla", "Ctrl+F");
   Etsiseuraava1 = make_item("Etsi seuraava..", "F3");
+  init_timing();
   app.note_created("TForm5");
 }
 

@@ -40,6 +40,44 @@ class TForm5 : public Form {
   Button pysayta;  // "Pysäytä"
   bool hourglass = false;
 
+  // Relisting: the timing group XiPanel7 and the start-time panel (tform5_timing.cpp).
+  Panel XiPanel7;
+  RadioGroup ilmoitustapa;  // "Sama aukiolo", "Kiinteä aukiolo", "Aseta aukiolo"
+  ComboBox Cb;              // end day: item i = today + i days
+  Edit e1, e2;              // end hour and minute
+  Edit e3;                  // seconds between closings
+  Edit baika;               // open time in days: typed in mode 1, computed in mode 2
+  Label alkamisaikalinkki;  // "Aseta alkamisaika"
+  Panel alkamisaika;        // "Alkamisajan asettaminen"
+  ComboBox cb2;             // start day
+  Edit e4, e5;              // start hour and minute
+  Button XiButton5;         // "Aseta"
+  Button XiButton6;         // "Peruuta"
+  Button xb4;               // "Ilmoita valitut kohteet"
+  bool start_time_set = false;
+  bool end_tracking = true;  // the end day and time drive baika (cleared while typing)
+  int remembered_day = 0;    // day of the month the day lists start at
+  void ilmoitustapaClick();
+  void CbChange();
+  void Poista();               // change of e1 or e2
+  void tarkistakey(char key);  // Enter in e1 ... e5 or baika
+  void Tarkista1();            // leaving e1 ... e5 or baika
+  void alkamisaikalinkkiClick();
+  void XiButton5Click();
+  void XiButton6Click();
+  // The main window's one-second timer: day lists at midnight, and the open time of the
+  // chosen end while this window is open.
+  void timer_tick();
+  bool tarkista_alkamisaika2();
+  bool tarkista_pitka_aukiolo2();  // true: abort
+  std::string rajaa_aukiolo(const std::string& text, double minimum = 0.1);
+  struct TimingControls timing() const;
+
+  // The relisting run (tform5_relist.cpp).
+  void xb4Click();
+  bool varmista_tiedot();
+  void hae_puuttuvat_kuvat();
+
   // Price-change panel.
   Panel alennus;
   ComboBox muutostyyppi;  // "Alennus", "Korotus"
@@ -128,6 +166,8 @@ class TForm5 : public Form {
   void FormClose() override;
 
  private:
+  void init_timing();
+  std::string confirmation_text(int n) const;
   void begin_busy(const std::string& title, int maximum);
   void end_busy();
   void fetch_missing_pictures(int row, const std::string& id);

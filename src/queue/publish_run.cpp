@@ -6,6 +6,7 @@
 #include "app/tform7.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "pictures/decode.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/listing_row.h"
 #include "queue/start_time.h"
@@ -13,6 +14,11 @@
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/text.h"
+
+const char* const pictures_by_address_question =
+    "Osassa valituista ei ole kuvaa, \r\n\r\nmutta viittaus Tuvorassa olevaan kuvaan.\r\n\r\n"
+    "Haluatko hakea kuvat Tuvorasta?\r\n\r\n(Jos kuvat ovat poistuneet, niin niit\xe4 ei voi "
+    "hakea)";
 
 SellerServices seller_services(App& app, bool republish_ticked) {
   SellerServices s;
@@ -222,14 +228,22 @@ constexpr int identity_columns[] = {col::Kohde,      col::Title,    col::Osaston
                                     col::Lahtohinta, col::OstaHeti, col::Postinumero};
 }  // namespace
 
-RowRef::RowRef(const Grid& grid, int row) : row_(row) {
-  for (int c : identity_columns) cells_.push_back(grid.cell(c, row));
+RowRef::RowRef(const Grid& grid, int row)
+    : RowRef(grid, row,
+             std::vector<int>(std::begin(identity_columns), std::end(identity_columns))) {}
+
+RowRef::RowRef(const Grid& grid, int row, std::vector<int> columns)
+    : columns_(std::move(columns)), row_(row) {
+  for (int c : columns_) cells_.push_back(grid.cell(c, row));
+}
+
+RowRef RowRef::by_listing_number(const Grid& grid, int row) {
+  return RowRef(grid, row, {col::Kohde});
 }
 
 bool RowRef::same(const Grid& grid, int row) const {
-  std::size_t k = 0;
-  for (int c : identity_columns)
-    if (grid.cell(c, row) != cells_[k++]) return false;
+  for (std::size_t k = 0; k < columns_.size(); ++k)
+    if (grid.cell(columns_[k], row) != cells_[k]) return false;
   return true;
 }
 
@@ -246,6 +260,12 @@ bool is_jpeg_file(const std::string& path) {
   if (!read_file(path, bytes)) return false;
   return bytes.size() >= 3 && bytes[0] == '\xff' && bytes[1] == '\xd8' && bytes[2] == '\xff';
 }
+
+bool decodes_as_jpeg(const std::string& path) {
+  std::string bytes;
+  Bitmap bitmap;
+  return read_file(path, bytes) && decode_jpeg(bytes, bitmap, max_decoded_pixels);
+}
 }  // namespace
 
 void PublishRun::advance() {
@@ -258,6 +278,7 @@ void PublishRun::fail(RowRef& ref, const std::string& log_line, bool clear_id) {
   if (r > 0) {
     grid.set_cell(col::Tila, r, "Virhe!");
     if (clear_id) grid.set_cell(col::UusiId, r, "");
+    if (row_changed) row_changed();
   }
   advance();
   if (!log_line.empty()) app.virhelogi(log_line);
@@ -278,8 +299,29 @@ std::string PublishRun::note() const {
          "ilmoita virheelliset kohteet uudelleen.";
 }
 
+RowRef PublishRun::ref_of(int row) const {
+  return by_listing_number ? RowRef::by_listing_number(grid, row) : RowRef(grid, row);
+}
+
+bool PublishRun::picture_files(RowRef& ref, std::vector<std::string>& files) {
+  const int r = ref.locate(grid);
+  if (r < 0) return false;
+  const std::string folder = app.data_folder + "ilmoitustenkuvat";
+  for (const std::string& name : split_slots(grid.cell(col::Image, r))) {
+    const std::string file = palautakuvatiedosto(folder, name, app.data_folder);
+    if (file.empty()) continue;
+    // A list file names any path: only pictures of the pictures folder go out.
+    if (pictures_folder_only && (!file_inside_folder(file, folder) || !decodes_as_jpeg(file))) {
+      app.virhelogi("Kuvaa ei l\xe4hetetty, se ei ole kuvakansion JPEG-kuva: " + name);
+      return false;
+    }
+    files.push_back(file);
+  }
+  return true;
+}
+
 PublishRun::RowEnd PublishRun::publish_row(int row) {
-  RowRef ref(grid, row);
+  RowRef ref = ref_of(row);
   auto cell = [&](int c) -> std::string {
     const int r = ref.locate(grid);
     return r > 0 ? grid.cell(c, r) : std::string();
@@ -287,6 +329,7 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   auto set = [&](int c, const std::string& v) {
     const int r = ref.locate(grid);
     if (r > 0) grid.set_cell(c, r, v);
+    if (r > 0 && row_changed) row_changed();
   };
   const std::string title =
       "Ilmoitetaan kohteita " + std::to_string(position) + "/" + std::to_string(marked);
@@ -326,13 +369,19 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
     return RowEnd::Next;
   }
   const bool buy_now_plus = grid.cell(col::Tyyli, r0) == "3" && seller.tuvoraplus;
-  const std::string days = schedule.mode == 0
-                               ? app.form1().tarkistaaukiolo(grid.cell(col::Aukioloaika, r0))
-                               : app.form1().tarkistaaukiolo(schedule.baika);
+  const std::string& days_text =
+      schedule.mode == 0 ? grid.cell(col::Aukioloaika, r0) : schedule.baika;
+  const std::string days =
+      clamp_days ? clamp_days(days_text) : app.form1().tarkistaaukiolo(days_text);
   const ListingTimes times = listing_times(app, schedule, days, position, !buy_now_plus);
   FormFields fields;
   listing_fields(fields, grid, r0, seller, times);
   const std::vector<std::string> headers{"Content-Type", "X-TuvoraApiToken"};
+  std::vector<std::string> files;
+  if (!picture_files(ref, files)) {
+    fail(ref, {}, false);
+    return RowEnd::Next;
+  }
   // 6. create
   if (!renew_token()) {
     fail(ref, {}, false);
@@ -342,19 +391,17 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
       http_send(app, "POST", api_base + "items", headers,
                 {"application/x-www-form-urlencoded", app.api_token}, 40000, fields.body()));
   if (answer.find("/items") == std::string::npos) {
-    fail(ref, "API Uusi kohde 1. vaihe: " + lue_api_virhe(answer), true);
+    fail(ref, "API " + log_name + " 1. vaihe: " + lue_api_virhe(answer), true);
     return RowEnd::Next;
   }
   // 7.
   const std::string id = new_item_id(answer);
   set(col::UusiId, id);
+  if (mark_created) set(col::Tila, "Virhe!");
   // 8. stopped: the listing stays unpublished with its id in the row
   if (app.stop_flag) return RowEnd::Stop;
   // 9. pictures
-  const std::string folder = app.data_folder + "ilmoitustenkuvat";
-  for (const std::string& name : split_slots(cell(col::Image))) {
-    const std::string file = palautakuvatiedosto(folder, name, app.data_folder);
-    if (file.empty()) continue;
+  for (const std::string& file : files) {
     // Only pictures go to the marketplace, whatever a list file names.
     const bool jpeg = is_jpeg_file(file);
     if (!jpeg) app.virhelogi("Kuva ei ole JPEG-kuva: " + file);
@@ -372,7 +419,7 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
                 {"application/x-www-form-urlencoded", app.api_token}, 60000, "status=published");
   if (published.find("\"waiting\"") == std::string::npos &&
       published.find("\"open\"") == std::string::npos) {
-    fail(ref, "API Uusi kohde 2. vaihe, kohdetta ei voitu hyv\xe4ksy\xe4..", false);
+    fail(ref, "API " + log_name + " 2. vaihe, kohdetta ei voitu hyv\xe4ksy\xe4..", false);
     return RowEnd::Next;
   }
   set(col::Tila, "OK");
@@ -383,6 +430,21 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
 }
 
 void PublishRun::run_rows() {
+  if (by_listing_number) {
+    // The listings to publish, in grid order; each is looked up by its number in turn.
+    std::vector<RowRef> listings;
+    for (int r = 1; r < grid.row_count(); ++r)
+      if (grid.cell(col::Valitse, r) == "x" && !grid.cell(col::Kohde, r).empty())
+        listings.push_back(RowRef::by_listing_number(grid, r));
+    for (RowRef& listing : listings) {
+      const int r = listing.locate(grid);
+      if (r < 0 || grid.cell(col::Valitse, r) != "x") continue;
+      if (app.stop_flag) return;
+      if (publish_row(r) == RowEnd::Stop) return;
+      app.pump().run();
+    }
+    return;
+  }
   for (int r = 1; r < grid.row_count(); ++r) {
     if (grid.cell(col::Valitse, r) != "x") continue;
     if (app.stop_flag) return;

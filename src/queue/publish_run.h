@@ -21,6 +21,9 @@ struct SellerServices {
 };
 SellerServices seller_services(App& app, bool republish_ticked);
 
+// The offer to download the pictures that marked rows know only by their addresses.
+extern const char* const pictures_by_address_question;
+
 // The marked-row check: the first failing test's message, or the empty text. Rows that
 // pass the paid-service test lose their minimum feedback and identification demand when
 // the service is off.
@@ -72,11 +75,15 @@ void naytatulokset(App& app, int ok, int errors, std::uint32_t elapsed_ms,
 class RowRef {
  public:
   RowRef(const Grid& grid, int row);
+  // Rows that are listings of the marketplace are found by their listing number alone.
+  static RowRef by_listing_number(const Grid& grid, int row);
   // The row's index now, or -1 when the row is gone.
   int locate(const Grid& grid);
 
  private:
+  RowRef(const Grid& grid, int row, std::vector<int> columns);
   bool same(const Grid& grid, int row) const;
+  std::vector<int> columns_;
   std::vector<std::string> cells_;
   int row_;
 };
@@ -96,6 +103,22 @@ struct PublishRun {
   int ok = 0;
   int errors = 0;
   bool signin_expired = false;  // a token renewal failed: later rows were not sent
+
+  // What differs between the queue's run and the relisting run.
+  std::string log_name = "Uusi kohde";  // names the run in its log lines
+  // The open time of a row's text in days; unset: the main window's tarkistaaukiolo.
+  std::function<std::string(const std::string&)> clamp_days;
+  // Rows are closed listings: only rows with a listing number are published, and results
+  // go to the row of that number.
+  bool by_listing_number = false;
+  // The row shows "Virhe!" and the new id as soon as the create step answers, so that an
+  // interrupted row is probed, not created again, by the next run.
+  bool mark_created = false;
+  // Picture files must lie inside the pictures folder and decode as JPEG; a row naming
+  // another file fails before anything is sent.
+  bool pictures_folder_only = false;
+  // Called after a row's cells changed (new id, state).
+  std::function<void()> row_changed;
   // Called when the bar position or the title changes.
   std::function<void(int position, const std::string& title)> progress;
 
@@ -110,5 +133,7 @@ struct PublishRun {
  private:
   void advance();
   void fail(RowRef& ref, const std::string& log_line, bool clear_id);
+  RowRef ref_of(int row) const;
+  bool picture_files(RowRef& ref, std::vector<std::string>& files);
   bool renew_token();
 };

@@ -1,5 +1,7 @@
 #include "queue/tform1.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/data_folder.h"
 #include "app/settings_file.h"
@@ -238,6 +240,9 @@ CellStyle TForm1::sgDrawCell(int c, int r) const {
 void TForm1::Timer1Timer() {
   update_caption();
   start_time_tick();
+  // The closed listings window's day lists and end time, once that window exists.
+  const auto& made = app().creation_order();
+  if (std::find(made.begin(), made.end(), "TForm5") != made.end()) app().form5().timer_tick();
 }
 
 void TForm1::naytalogiClick() {

@@ -165,6 +165,7 @@ class TForm1 : public Form {
   std::string tarkistaaukiolo(const std::string& text);
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
   int tarkista_pitka_aukiolo();  // 1 when the user cancels
+  struct TimingControls timing() const;  // the controls above, for the shared checks
 
   // Progress panel of the long runs (tform1_progress.cpp): bar, title and stop button.
   Panel progress = hidden_panel();

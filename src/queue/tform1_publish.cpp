@@ -5,15 +5,11 @@
 #include "queue/publish_run.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
+#include "queue/timing_controls.h"
 #include "util/datetime.h"
 #include "util/helpers.h"
 
 namespace {
-int clamped(const Edit& e, int max) {
-  const int v = kokonaisluvuksi(e.text);
-  return v < 0 ? 0 : (v > max ? max : v);
-}
-
 // The first marked row that has no picture file but an address of one on the marketplace.
 bool pictures_only_by_address(const Grid& sg) {
   for (int r = 1; r < sg.row_count(); ++r) {
@@ -56,11 +52,7 @@ void TForm1::ilmoitakohteetClick() {
   }
   // 7. rows that know their pictures only by address
   if (pictures_only_by_address(sg)) {
-    const DialogResult answer = d.message(
-        "Osassa valituista ei ole kuvaa, \r\n\r\nmutta viittaus Tuvorassa olevaan kuvaan.\r\n\r\n"
-        "Haluatko hakea kuvat Tuvorasta?\r\n\r\n(Jos kuvat ovat poistuneet, niin niit\xe4 ei voi "
-        "hakea)",
-        DialogButtons::YesNoCancel);
+    const DialogResult answer = d.message(pictures_by_address_question, DialogButtons::YesNoCancel);
     if (answer == DialogResult::Yes) {
       download_missing_pictures(a);
       return;
@@ -73,18 +65,7 @@ void TForm1::ilmoitakohteetClick() {
     return;
   }
   // 9. confirmation
-  Schedule schedule;
-  schedule.mode = mode;
-  schedule.baika = baika.text;
-  schedule.interval = kokonaisluvuksi(e3.text);
-  if (schedule.interval < 0) schedule.interval = 0;
-  schedule.closing_day = Cb.item_index;
-  schedule.closing_hour = clamped(e1, 23);
-  schedule.closing_minute = clamped(e2, 59);
-  schedule.start_set = start_time_set;
-  schedule.start_day = cb2.item_index;
-  schedule.start_hour = clamped(e4, 23);
-  schedule.start_minute = clamped(e5, 59);
+  const Schedule schedule = schedule_of(timing());
   std::string text = std::to_string(n) + " kohdetta ilmoitetaan." + "\r\r";
   if (mode == 0) text += "Kohteiden aukioloaika lomakkeella valittu.";
   if (mode == 1)
@@ -94,9 +75,8 @@ void TForm1::ilmoitakohteetClick() {
     text += std::string("Sulkeutuvat valittuna ajankohtana.") + "\r\r" + "Sulkeutumisv\xe4li\xe4 " +
             e3.text + " sekuntia";
   if (start_time_set) {
-    const DateTime start = muuta_ajaksi(a.program_clock, schedule.start_day * 86400.0, 0,
-                                        schedule.start_minute, schedule.start_hour);
-    text += "\r\rAlkamisaika: " + format_datetime("dd/mm hh:nn", start);
+    text += "\r\rAlkamisaika: " +
+            format_datetime("dd/mm hh:nn", start_moment(a.program_clock, timing()));
   }
   if (d.message(text, DialogButtons::OkCancel) != DialogResult::Ok) return;
 

@@ -64,6 +64,7 @@ TForm5View::TForm5View(TForm5& model, ViewHub& hub) : FormView(model, hub), m(mo
   layout->addWidget(build_bottom_panel());
   setCentralWidget(central);
   price_panel_ = build_price_panel(central);
+  start_panel_ = build_start_panel(central);
   resize(1000, 640);
   last_grid_refresh_.start();
 }
@@ -77,8 +78,10 @@ TForm5View::~TForm5View() {
 QWidget* TForm5View::build_top_panel() {
   auto* panel = new QWidget(this);
   binder.bind(panel, m.XiPanel1);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  rows->addLayout(row);
 
   auto* fetch = new QGridLayout;
   auto* from_label = new QLabel(panel);
@@ -135,17 +138,19 @@ QWidget* TForm5View::build_top_panel() {
   row->addLayout(edits);
 
   auto* right = new QVBoxLayout;
-  auto* relist = new QCheckBox(panel);
-  binder.bind(relist, m.vku);
   auto* remove_au = new LinkLabel(panel);
   binder.bind(remove_au, m.Label26);
   remove_au->setCursor(Qt::PointingHandCursor);
   remove_au->clicked = [this] { handle([this] { m.Label26Click(); }); };
-  right->addWidget(relist);
   right->addWidget(remove_au);
   right->addStretch();
   row->addLayout(right);
   row->addStretch();
+  // The relisting controls on a line of their own.
+  auto* relist_row = new QHBoxLayout;
+  relist_row->addWidget(build_timing_panel(panel));
+  relist_row->addStretch();
+  rows->addLayout(relist_row);
   return panel;
 }
 
@@ -291,6 +296,7 @@ void TForm5View::refresh() {
                        (c->height() - price_panel_->height()) / 2);
     price_panel_->raise();
   }
+  place_start_panel();
   if (m.popup_requested) {
     m.popup_requested = false;
     const QPoint at = QCursor::pos();

@@ -18,12 +18,17 @@ class TForm5View : public FormView {
   QWidget* build_top_panel();
   QWidget* build_bottom_panel();
   QWidget* build_price_panel(QWidget* parent);
+  // The relisting controls (tform5_timing_view.cpp).
+  QWidget* build_timing_panel(QWidget* parent);
+  QWidget* build_start_panel(QWidget* parent);
+  void place_start_panel();
   void wire_grid();
   void build_popup();
 
   TForm5& m;
   GridView* grid_ = nullptr;
   QWidget* price_panel_ = nullptr;
+  QWidget* start_panel_ = nullptr;
   QLabel* progress_title_ = nullptr;
   QMenu* popup_ = nullptr;
   bool cursor_overridden_ = false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -35,6 +36,20 @@ bool delete_file(std::string_view path) { return ::unlink(os(path).c_str()) == 0
 
 bool rename_file(std::string_view from, std::string_view to) {
   return std::rename(os(from).c_str(), os(to).c_str()) == 0;
+}
+
+bool file_inside_folder(std::string_view file, std::string_view folder) {
+  auto real = [](std::string_view path) {
+    std::string out;
+    if (char* r = ::realpath(os(path).c_str(), nullptr)) {
+      out = r;
+      std::free(r);
+    }
+    return out;
+  };
+  const std::string f = real(file), d = real(folder);
+  return !f.empty() && !d.empty() && f.size() > d.size() + 1 && f.compare(0, d.size(), d) == 0 &&
+         f[d.size()] == '/';
 }
 
 bool read_file(std::string_view path, std::string& bytes) {

@@ -17,6 +17,8 @@ bool read_file(std::string_view path, std::string& bytes);
 bool write_file_atomic(std::string_view path, std::string_view bytes);
 // The same for files with other people's personal data: readable by the user only.
 bool write_private_file_atomic(std::string_view path, std::string_view bytes);
+// True when the file, links and ".." resolved, lies inside the folder (at any depth).
+bool file_inside_folder(std::string_view file, std::string_view folder);
 // Folder part of a path including its final separator ("" when there is none).
 std::string folder_of(std::string_view path);
 // File part of a path (after the last "/" or "\\").
