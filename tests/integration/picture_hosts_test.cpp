@@ -139,6 +139,9 @@ TEST_F(PictureHosts, MissingFilesAreSkippedAndNamedAndFailuresInsertNothing) {
 // The progress panel's stop button ends a run while it shrinks and while it sends; nothing
 // goes into the description and no upload file stays behind.
 TEST_F(PictureHosts, StopEndsTheRunWhileShrinkingOrSending) {
+  // A temporary folder of its own: tests running beside this one use the shared one.
+  app().temp_folder = t->dir.folder() + "tmp/";
+  std::filesystem::create_directories(app().temp_folder);
   sandbox().add_fault({"POST", "/aijaa/", "", 5000, 0, false, false, -1});
   for (const char* phase : {"Pienennet\xe4\xe4n kuvaa 2/2..", "Odota.. "}) {
     SCOPED_TRACE(phase);
