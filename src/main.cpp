@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "app/app.h"
+#include "pictures/sane_scanner.h"
 #include "queue/tform1.h"
 #include "ui/form_view.h"
 #include "ui/qt_browser.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   Services services{&dialogs, &pump, &clock, &random, &shell, &clipboard};
   services.browser = &browser;
   services.printing = &printing;
+  // The scanner library starts on the first "Skanneri", not here; it is released on exit.
+  SaneScanner scanner;
+  services.scanner = &scanner;
 
   App app(services, Deployment::from_environment(), executable_path());
   app.create_windows();

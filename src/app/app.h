@@ -23,6 +23,7 @@ class TForm9;
 class TForm10;
 class TForm11;
 class HttpTransport;
+class Scanner;
 
 struct Services {
   Dialogs* dialogs = nullptr;
@@ -33,6 +34,7 @@ struct Services {
   Clipboard* clipboard = nullptr;
   Browser* browser = nullptr;
   Printing* printing = nullptr;
+  Scanner* scanner = nullptr;  // none: no scanner can be found
 };
 
 class App {
@@ -54,6 +56,7 @@ class App {
   Clipboard& clipboard() { return *services_.clipboard; }
   Browser& browser() { return *services_.browser; }
   Printing& printing() { return *services_.printing; }
+  Scanner* scanner() { return services_.scanner; }
   const Deployment& deployment() const { return deployment_; }
   const std::string& executable() const { return executable_; }
 

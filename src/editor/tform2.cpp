@@ -9,6 +9,7 @@
 #include "editor/tform3.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
+#include "pictures/tform4.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
@@ -194,7 +195,9 @@ void TForm2::init_controls() {
   tyhjennakuva = make_button("Poista kuva");
   taakse = make_button("<", false);
   eteen = make_button(">", false);
-  tw = make_button("TWAIN");
+  tw = make_button("Skanneri");
+  init_scanner_controls();
+  init_host_progress();
 
   XiButton4 = make_button("Lis\xe4\xe4 kohde listaan");
   XiButton5 = make_button("Lopeta kohteiden luominen");
@@ -299,7 +302,10 @@ void TForm2::zipcodeExit() {
 
 // Picking the picture of the same name from the picture window's file list comes with
 // that window.
-void TForm2::TitleExit() {}
+void TForm2::TitleExit() {
+  // A file of the picture window's list named as the title becomes the next picture.
+  app().form4().select_title(Title.text);
+}
 
 void TForm2::SellstyleClick() {
   switch (Sellstyle.item_index) {
@@ -538,7 +544,10 @@ void TForm2::FormClose() {
   for (Control* c :
        std::initializer_list<Control*>{&Valitsekuva, &tw, &seuraavakuva, &tyhjennakuva, &image})
     c->enabled = true;
-  // Closed and open listings being edited (and the scanner) come with their windows.
+  // A scan under way stops, and its dialog goes with the editor.
+  if (scanning) scan_cancel_ = true;
+  skannaus.visible = false;
+  // Closed and open listings being edited come with their windows.
   if (app().form5().muokattava_rivi > 0)
     app().form5().editor_closed();
   else if (app().form9().edited_row > 0)

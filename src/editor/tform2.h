@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/scanner.h"
 #include "editor/item_document.h"
 #include "pictures/picture_files.h"
 #include "queue/listing_row.h"
@@ -139,6 +140,12 @@ class TForm2 : public Form {
 
   // Extra pictures on picture hosts (tform2_hosts.cpp).
   int upload_mode = 0;
+  // Progress of a host run, shrinking and then sending, with its stop button.
+  Panel lahetys;
+  Label lahetysotsikko;
+  ProgressBar lahetysprogress;
+  Button lahetysstop;
+  void lahetysstopClick();
   void Lisakuvaaijaa();
   void Lisakuva(bool large);
   void tuvorakuva2(bool large);
@@ -146,6 +153,22 @@ class TForm2 : public Form {
   void tunnuksetClick();
   // "Lisää muut kohteet linkki" (in_category false) and "Muut kohteet tässä osastossa".
   void MuutkohteetClick(bool in_category);
+
+  // Scanner (tform2_scanner.cpp): "Skanneri" lists the devices into the scan dialog, whose
+  // "Skannaa" scans one picture into the next slot; "Peruuta" cancels a scan under way or
+  // closes the dialog.
+  Panel skannaus;  // the dialog; caption is its title
+  Label skannerit_label, vari_label, tarkkuus_label, skannaustila;
+  ListBox skannerit;
+  std::vector<ScannerDevice> scanner_devices;  // behind the items of skannerit
+  ComboBox vari;      // "Värit", "Harmaasävy", "Mustavalko"
+  ComboBox tarkkuus;  // dpi
+  ProgressBar skannausprogress;
+  Button skannaa, peruutaskannaus;
+  bool scanning = false;
+  void twClick();
+  void skannaaClick();
+  void peruutaskannausClick();
 
   // Shows the category chooser in front (click or Enter in categorytext or category).
   void categoryClick();
@@ -194,6 +217,9 @@ class TForm2 : public Form {
  private:
   std::string image_entered_text_;
   bool downloading_ = false;
+  bool scan_cancel_ = false;
+  void init_scanner_controls();
+  void init_host_progress();
   void init_controls();
   bool buy_now() const { return Sellstyle.item_index == 2; }
   bool fail(const std::string& message);

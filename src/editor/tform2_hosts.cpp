@@ -8,6 +8,7 @@
 #include "app/tform7.h"
 #include "editor/tform2.h"
 #include "net/http.h"
+#include "net/transport.h"
 #include "pictures/picture_files.h"
 #include "pictures/picture_hosts.h"
 #include "util/files.h"
@@ -30,18 +31,29 @@ struct Part {
 struct Shrunk {
   std::vector<std::string> files;
   std::vector<std::string> skipped;
+  bool stopped = false;
 };
 
 Shrunk shrink_all(TForm2& editor, App& app, const std::vector<std::string>& chosen) {
   Shrunk out;
   TForm7& settings = app.form7();
-  for (const std::string& file : chosen) {
+  // A new run: a stop pressed before it does not count.
+  app.stop_flag = false;
+  editor.lahetys.visible = true;
+  editor.lahetysstop.enabled = true;
+  editor.lahetysprogress.min = 0;
+  editor.lahetysprogress.max = static_cast<int>(chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const std::string& file = chosen[i];
+    editor.lahetysotsikko.caption = "Pienennet\xe4\xe4n kuvaa " + std::to_string(i + 1) + "/" +
+                                    std::to_string(chosen.size()) + "..";
+    editor.lahetysprogress.position = static_cast<int>(i);
+    app.pump().run();
+    if (app.stop_flag) break;
     if (!file_exists(file)) {
       out.skipped.push_back(file_name_of(file));
       continue;
     }
-    editor.naytapaneeli("Pienennet\xe4\xe4n kuvaa..", 5);
-    app.pump().run();
     const std::string shrunk = pienennakuva2(app, file, editor.upload_mode, settings.Edit4,
                                              settings.Edit5, settings.logo_page);
     if (shrunk.empty())
@@ -49,8 +61,11 @@ Shrunk shrink_all(TForm2& editor, App& app, const std::vector<std::string>& chos
     else
       out.files.push_back(shrunk);
   }
-  editor.paneeli.visible = false;
-  app.pump().run();
+  if (app.stop_flag) {
+    for (const std::string& f : out.files) delete_file(f);
+    out.files.clear();
+    out.stopped = true;
+  }
   return out;
 }
 
@@ -92,10 +107,20 @@ std::string post_pictures(App& app, const std::string& url, const std::string& r
   body += "--" + boundary + "--\r\n";
   // 60 s, and a second more for every 32 KB: a slow uplink still finishes.
   const int timeout_ms = 60000 + static_cast<int>(std::min<std::size_t>(total / 32, 3'000'000));
-  app.stop_flag = false;
+  TForm2& editor = app.form2();
+  editor.lahetysprogress.min = 0;
+  editor.lahetysprogress.max = 100;
+  editor.lahetysprogress.position = 0;
+  if (app.xmlhttp)
+    app.xmlhttp->on_progress = [&editor](std::int64_t sent, std::int64_t size) {
+      editor.lahetysotsikko.caption =
+          "Odota.. " + std::to_string(sent / 1024) + " / " + std::to_string(size / 1024) + " kt";
+      editor.lahetysprogress.position = size > 0 ? static_cast<int>(sent * 100 / size) : 0;
+    };
   std::string answer =
       http_send(app, "POST", url, {"Referer", "Content-Type"},
                 {referer, "multipart/form-data; boundary=" + boundary}, timeout_ms, body);
+  if (app.xmlhttp) app.xmlhttp->on_progress = nullptr;
   for (const Part& p : parts) delete_file(p.file);
   return answer;
 }
@@ -127,8 +152,13 @@ bool safe_for_password(const std::string& base) {
 }  // namespace
 
 namespace {
-void finish(TForm2& editor, const std::vector<std::string>& pieces, int break_every,
+void finish(TForm2& editor, App& app, const std::vector<std::string>& pieces, int break_every,
             const std::string& failure, const std::vector<std::string>& skipped, int tag_mode) {
+  editor.lahetys.visible = false;
+  if (app.stop_flag) {
+    editor.naytapaneeli("Keskeytetty, kuvia ei lis\xe4tty.", notice_seconds);
+    return;
+  }
   if (pieces.empty()) {
     editor.naytapaneeli(failure + skipped_note(skipped), notice_seconds);
     return;
@@ -140,7 +170,8 @@ void finish(TForm2& editor, const std::vector<std::string>& pieces, int break_ev
 }
 
 void wait_notice(TForm2& editor, App& app) {
-  editor.naytapaneeli("Odota..", 145);
+  editor.lahetysotsikko.caption = "Odota..";
+  editor.lahetysprogress.position = 0;
   app.pump().run();
 }
 }  // namespace
@@ -157,7 +188,7 @@ void TForm2::Lisakuvaaijaa() {
     return;
   }
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("from", "etu");
   fields.kentatadd("title", "");
@@ -170,8 +201,8 @@ void TForm2::Lisakuvaaijaa() {
   const std::string origin = address_origin(base);
   const std::string answer = post_pictures(a, base + "upld/", origin + "/", fields, parts);
   const bool new_window = a.form7().aui.checked;
-  finish(*this, read_aijaa_answer(answer, origin, a.deployment().aijaa_host, new_window), 0, failed,
-         shrunk.skipped, a.form7().tagit.item_index);
+  finish(*this, a, read_aijaa_answer(answer, origin, a.deployment().aijaa_host, new_window), 0,
+         failed, shrunk.skipped, a.form7().tagit.item_index);
 }
 
 void TForm2::Lisakuva(bool large) {
@@ -180,7 +211,7 @@ void TForm2::Lisakuva(bool large) {
   const std::vector<std::string> chosen = choose_pictures(a, false);
   if (chosen.empty()) return;
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("album_title", "Optional Album Title");
   fields.kentatadd("layout", "b");
@@ -193,7 +224,7 @@ void TForm2::Lisakuva(bool large) {
   std::vector<std::string> pieces;
   if (!hash.empty())
     pieces.push_back(imgur_piece(d.imgur_page_base, d.imgur_image_base, hash, !large));
-  finish(*this, pieces, 0, failed, shrunk.skipped, a.form7().tagit.item_index);
+  finish(*this, a, pieces, 0, failed, shrunk.skipped, a.form7().tagit.item_index);
 }
 
 namespace {
@@ -231,7 +262,7 @@ void TForm2::tuvorakuva2(bool large) {
   const std::vector<std::string> chosen = choose_pictures(a, true);
   if (chosen.empty()) return;
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
   TForm7& settings = a.form7();
   FormFields fields;
   fields.kentatadd("user", HTTPEncode(settings.hktunnus.text));
@@ -247,7 +278,7 @@ void TForm2::tuvorakuva2(bool large) {
   const auto pieces = name_pieces(answer, failure, [&](const std::string& name) {
     return tuvorakuva_piece(base, name, d.tuvorakuva_name, !large, new_window);
   });
-  finish(*this, pieces, large ? 0 : 4, failure, shrunk.skipped, settings.tagit.item_index);
+  finish(*this, a, pieces, large ? 0 : 4, failure, shrunk.skipped, settings.tagit.item_index);
 }
 
 void TForm2::kotisivu(bool large) {
@@ -266,7 +297,7 @@ void TForm2::kotisivu(bool large) {
   const std::vector<std::string> chosen = choose_pictures(a, true);
   if (chosen.empty()) return;
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("w", large ? "600" : "150");
   std::vector<Part> parts;
@@ -280,7 +311,15 @@ void TForm2::kotisivu(bool large) {
   const auto pieces = name_pieces(answer, failure, [&](const std::string& name) {
     return own_server_piece(base, name, new_window);
   });
-  finish(*this, pieces, large ? 0 : 3, failure, shrunk.skipped, settings.tagit.item_index);
+  finish(*this, a, pieces, large ? 0 : 3, failure, shrunk.skipped, settings.tagit.item_index);
 }
 
 void TForm2::tunnuksetClick() { app().form7().show_page(3); }
+
+void TForm2::init_host_progress() {
+  lahetys.visible = false;
+  lahetysotsikko.caption = "Odota..";
+  lahetysstop = make_button("Pys\xe4yt\xe4");
+}
+
+void TForm2::lahetysstopClick() { app().stop_flag = true; }

@@ -263,6 +263,8 @@ HttpAnswer HttpTransport::transfer(const HttpRequest& rq, const std::string& url
       }
     }
     if (complete || stop_flag || clock::now() >= deadline) break;
+    if (on_progress)
+      on_progress(static_cast<std::int64_t>(body.at), static_cast<std::int64_t>(rq.body.size()));
     // The pump runs while the answer is on its way, not after it arrived: the poll that
     // follows wakes for the answer and it is read at once.
     pump.run();

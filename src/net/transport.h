@@ -4,6 +4,7 @@
 // the website's signed-in state carries from one request to the next.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ class HttpTransport {
   // most 10 ms at a time and runs the pump between polls; it ends on the deadline
   // (time-out after the start) or when stop_flag is set, and aborts the transfer then.
   HttpAnswer send(const HttpRequest& request, Pump& pump, const bool& stop_flag);
+
+  // Told the bytes of a request body handed out so far and the body's size, before every
+  // pump of a wait; a window sets it while it shows an upload's progress.
+  std::function<void(std::int64_t sent, std::int64_t total)> on_progress;
 
   // Drops every cookie (tests and a fresh sign-in use it).
   void clear_cookies();

@@ -364,10 +364,11 @@ bool TForm4::add_next() {
 
 bool TForm4::select_title(const std::string& title) {
   if (title.empty()) return false;
+  const std::string wanted = lower_cp1252(title);
   for (std::size_t i = 0; i < tw.items.size(); ++i) {
     const std::string& name = tw.items[i];
     const auto dot = name.rfind('.');
-    if (name.substr(0, dot) != title) continue;
+    if (lower_cp1252(name.substr(0, dot)) != wanted) continue;
     tw.item_index = static_cast<int>(i);
     twChange();
     Button1Click();

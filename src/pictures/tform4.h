@@ -117,7 +117,8 @@ class TForm4 : public Form {
 
   // The editor's "Lisää seuraava": true when a next file was selected and handed over.
   bool add_next();
-  // The editor's title: the file whose name without extension equals it is handed over.
+  // The editor's title: the first file whose name without extension equals it, in any
+  // letter case, is handed over.
   bool select_title(const std::string& title);
   // The selected file's full name, or empty.
   std::string selected_file() const;

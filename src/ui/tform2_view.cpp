@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "ui/click_filter.h"
+#include "ui/progress_overlay.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -61,6 +62,10 @@ TForm2View::TForm2View(TForm2& model, ViewHub& hub) : FormView(model, hub), m(mo
   binder.bind(paneeli_, m.paneeli);
 
   build_menu();
+  build_scanner();
+  lahetys_ =
+      new ProgressOverlay(this, binder, m.lahetys, m.lahetysotsikko, m.lahetysprogress, m.lahetysstop);
+  on_click(lahetys_->stop_button(), [this] { m.lahetysstopClick(); });
   connect(&timer_, &QTimer::timeout, [this] { handle([this] { m.Timer1Timer(); }); });
   // Room for every field without scrolling where the screen allows it.
   QSize wanted = central->sizeHint() + QSize(24, 24);
@@ -227,7 +232,7 @@ QWidget* TForm2View::build_pictures() {
   row->addWidget(button(m.tyhjennakuva, &TForm2::tyhjennakuvaClick));
   row->addWidget(button(m.taakse, &TForm2::taakseClick));
   row->addWidget(button(m.eteen, &TForm2::eteenClick));
-  row->addWidget(button(m.tw));
+  row->addWidget(button(m.tw, &TForm2::twClick));
   v->addLayout(row);
   return box;
 }
@@ -336,6 +341,7 @@ void TForm2View::refresh() {
     paneeli_->move((width() - paneeli_->width()) / 2, (height() - paneeli_->height()) / 2);
     paneeli_->raise();
   }
+  if (m.lahetys.visible) lahetys_->place();
   if (xipanel3_->text() != qs(m.XiPanel3.caption)) xipanel3_->setText(qs(m.XiPanel3.caption));
   QPalette p = sellstyle_->palette();
   if (p.color(QPalette::Window) != qcolor(m.Sellstyle.color)) {

@@ -9,6 +9,8 @@
 #include "editor/tform2.h"
 #include "ui/form_view.h"
 
+class ProgressOverlay;
+
 class TForm2View : public FormView {
   Q_OBJECT
  public:
@@ -29,6 +31,8 @@ class TForm2View : public FormView {
   QWidget* build_pictures();
   QWidget* build_buttons();
   void build_menu();
+  // The scanner's dialog (tform2_scanner_view.cpp).
+  void build_scanner();
   // The model's caret and selection of the description (CR LF counted as two) from the
   // widget's, and back.
   void read_selection();
@@ -40,6 +44,7 @@ class TForm2View : public FormView {
   QLineEdit* categorytext_ = nullptr;
   QLineEdit* category_ = nullptr;
   QLabel* paneeli_ = nullptr;
+  ProgressOverlay* lahetys_ = nullptr;  // a picture host run
   QLabel* xipanel3_ = nullptr;
   QLabel* image1_ = nullptr;
   QLineEdit* image_ = nullptr;

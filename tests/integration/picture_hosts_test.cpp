@@ -135,3 +135,38 @@ TEST_F(PictureHosts, MissingFilesAreSkippedAndNamedAndFailuresInsertNothing) {
   e().kotisivu(false);
   EXPECT_EQ(t->dialogs.last(), "Lue ohjeet miten voi lis\xe4t\xe4 kuvia omille kotisivuille");
 }
+
+// The progress panel's stop button ends a run while it shrinks and while it sends; nothing
+// goes into the description and no upload file stays behind.
+TEST_F(PictureHosts, StopEndsTheRunWhileShrinkingOrSending) {
+  // A temporary folder of its own: tests running beside this one use the shared one.
+  app().temp_folder = t->dir.folder() + "tmp/";
+  std::filesystem::create_directories(app().temp_folder);
+  sandbox().add_fault({"POST", "/aijaa/", "", 5000, 0, false, false, -1});
+  for (const char* phase : {"Pienennet\xe4\xe4n kuvaa 2/2..", "Odota.. "}) {
+    SCOPED_TRACE(phase);
+    sandbox().clear_requests();
+    std::vector<std::string> captions;
+    t->pump.hook = [&] {
+      if (!e().lahetys.visible) return;
+      captions.push_back(e().lahetysotsikko.caption);
+      if (e().lahetysotsikko.caption.starts_with(phase)) e().lahetysstopClick();
+    };
+    t->dialogs.file_lists.push_back(two());
+    e().Lisakuvaaijaa();
+    t->pump.hook = nullptr;
+    EXPECT_EQ(e().paneeli.caption, "Keskeytetty, kuvia ei lis\xe4tty.");
+    EXPECT_FALSE(e().lahetys.visible);
+    EXPECT_TRUE(e().description.text().empty());
+    EXPECT_EQ(temp_uploads(), 0);
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(),
+                            [&](const std::string& c) { return c.starts_with(phase); }));
+    const auto posts = sandbox().requests();
+    const bool posted = std::any_of(posts.begin(), posts.end(), [](const auto& r) {
+      return r.method == "POST" && r.path.starts_with("/aijaa/");
+    });
+    if (std::string(phase) != "Odota.. ") {
+      EXPECT_FALSE(posted);
+    }
+  }
+}

@@ -289,3 +289,17 @@ TEST_F(PictureWindow, RemembersTheFolderOnlyWhenItIsARealOne) {
   for (auto& collect : t.app->settings.collectors) collect(store);
   EXPECT_EQ(store.picture.picture_folder_setting, folder.substr(0, folder.size() - 1));
 }
+
+TEST_F(PictureWindow, TheEditorsTitleHandsOverTheFileNamedAsIt) {
+  photo("Punainen tuoli.JPG", 320, 240);
+  photo("sohva.jpg", 320, 240);
+  w.swChange(folder);
+  e.Title.text = "sohvap\xf6yt\xe4";
+  e.TitleExit();
+  EXPECT_EQ(e.picture_count, 0);
+  e.Title.text = "PUNAINEN TUOLI";  // letter case does not matter
+  e.TitleExit();
+  ASSERT_EQ(e.picture_count, 1);
+  EXPECT_EQ(w.tw.item_index, 0);
+  EXPECT_TRUE(file_exists(e.picture_files[0]));
+}

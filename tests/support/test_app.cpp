@@ -29,5 +29,6 @@ Services TestApp::services() {
   s.clipboard = &clipboard;
   s.browser = &browser;
   s.printing = &printing;
+  s.scanner = &scanner;
   return s;
 }

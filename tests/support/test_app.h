@@ -9,6 +9,7 @@
 #include "manual_clock.h"
 #include "recording_browser.h"
 #include "scripted_dialogs.h"
+#include "scripted_scanner.h"
 #include "temp_dir.h"
 
 class CountingPump : public Pump {
@@ -51,6 +52,7 @@ struct TestApp {
   MemoryClipboard clipboard;
   RecordingBrowser browser;
   RecordingPrinting printing;
+  ScriptedScanner scanner;
   std::unique_ptr<App> app;
 
   // Creates the App with its data folder in the temporary folder (VORKALO_DATA_DIR's way)
