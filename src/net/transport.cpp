@@ -234,6 +234,16 @@ HttpAnswer HttpTransport::transfer(const HttpRequest& rq, const std::string& url
     std::string line = value.empty() ? rq.names[i] + ";" : rq.names[i] + ": " + value;
     headers = curl_slist_append(headers, line.c_str());
   }
+  // A request with a body goes on a connection of its own, opened for it and closed after
+  // it. On a kept-alive connection that the server has closed meanwhile, libcurl would send
+  // the request again (the body cannot be rewound, so that a request the server may have
+  // processed is never sent twice: the request failed without reaching the server). And a
+  // connection that carried a body may still hold what a later request would read as its
+  // own answer (a body the server answered early without reading, an answer that was lost):
+  // under faults a probe read another listing's answer. Reads keep sharing connections.
+  const long own_connection = method == "GET" ? 0L : 1L;
+  curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, own_connection);
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, own_connection);
   if (method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
