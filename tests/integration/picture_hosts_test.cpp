@@ -35,6 +35,10 @@ class PictureHosts : public SandboxTest {
     app().form7().hktunnus.text = "myyja";
     app().form7().hksalasana.text = "kuva123";
     app().form7().omapalvelin.text = sandbox().origin() + "/oma/upload.php";
+    // A temporary folder of its own: the upload files are counted, and tests running
+    // beside these use the shared one.
+    app().temp_folder = t->dir.folder() + "tmp/";
+    std::filesystem::create_directories(app().temp_folder);
   }
   TForm2& e() { return app().form2(); }
   std::vector<std::string> two() {
@@ -139,9 +143,6 @@ TEST_F(PictureHosts, MissingFilesAreSkippedAndNamedAndFailuresInsertNothing) {
 // The progress panel's stop button ends a run while it shrinks and while it sends; nothing
 // goes into the description and no upload file stays behind.
 TEST_F(PictureHosts, StopEndsTheRunWhileShrinkingOrSending) {
-  // A temporary folder of its own: tests running beside this one use the shared one.
-  app().temp_folder = t->dir.folder() + "tmp/";
-  std::filesystem::create_directories(app().temp_folder);
   sandbox().add_fault({"POST", "/aijaa/", "", 5000, 0, false, false, -1});
   for (const char* phase : {"Pienennet\xe4\xe4n kuvaa 2/2..", "Odota.. "}) {
     SCOPED_TRACE(phase);
