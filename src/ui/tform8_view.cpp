@@ -1,4 +1,5 @@
 #include "ui/tform8_view.h"
+#include "ui/column_chooser.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -265,15 +266,7 @@ QFrame* TForm8View::build_printing(QWidget* parent) {
   auto* caption = new QLabel(f);
   binder.bind(caption, m.tallennus_label);
   layout->addWidget(caption);
-  chooser_ = new QTableWidget(3, 4, f);
-  chooser_->horizontalHeader()->hide();
-  chooser_->verticalHeader()->hide();
-  chooser_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  chooser_->setSelectionMode(QAbstractItemView::NoSelection);
-  chooser_->setFocusPolicy(Qt::NoFocus);
-  for (int c = 0; c < 4; ++c) chooser_->setColumnWidth(c, 100);
-  for (int r = 0; r < 3; ++r) chooser_->setRowHeight(r, 20);
-  chooser_->setFixedSize(406, 64);
+  chooser_ = column_chooser_table(3, f);
   connect(chooser_, &QTableWidget::cellPressed, this,
           [this](int r, int c) { handle([=, this] { m.sg4MouseDown(c, r); }); });
   layout->addWidget(chooser_);

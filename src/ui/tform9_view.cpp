@@ -1,4 +1,5 @@
 #include "ui/tform9_view.h"
+#include "ui/column_chooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,15 +185,7 @@ QFrame* TForm9View::build_save_panel(QWidget* parent) {
   caption->addWidget(hint);
   caption->addStretch();
   layout->addLayout(caption);
-  chooser_ = new QTableWidget(4, 4, f);
-  chooser_->horizontalHeader()->hide();
-  chooser_->verticalHeader()->hide();
-  chooser_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  chooser_->setSelectionMode(QAbstractItemView::NoSelection);
-  chooser_->setFocusPolicy(Qt::NoFocus);
-  for (int c = 0; c < 4; ++c) chooser_->setColumnWidth(c, 100);
-  for (int r = 0; r < 4; ++r) chooser_->setRowHeight(r, 20);
-  chooser_->setFixedSize(406, 84);
+  chooser_ = column_chooser_table(4, f);
   connect(chooser_, &QTableWidget::cellPressed, this,
           [this](int r, int c) { handle([=, this] { m.sg4MouseDown(c, r); }); });
   layout->addWidget(chooser_);
