@@ -17,6 +17,7 @@ thread_local std::optional<Fault> current_fault;
 // The log entry of the request this worker thread serves; its body is read after routing.
 thread_local std::uint64_t current_entry = 0;
 thread_local std::chrono::steady_clock::time_point current_start;
+thread_local bool current_counted = false;  // this thread's request is in in_flight_
 
 // The n-th draw of a fault's generator, in [0, 1): the same seed gives the same hits.
 double fault_draw(std::uint32_t seed, std::uint64_t n) {
@@ -86,6 +87,19 @@ void Server::stop() {
     http_->stop();
     thread_.join();
   }
+}
+
+bool Server::delay(std::unique_lock<std::mutex>& lock, int ms) {
+  const std::uint64_t cuts = cuts_;
+  return stopping_cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                               [&] { return stopping_ || cuts_ != cuts; });
+}
+
+void Server::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++cuts_;
+  stopping_cv_.notify_all();
+  idle_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return in_flight_ == 0; });
 }
 
 void Server::reset() {
@@ -171,6 +185,10 @@ void Server::routes() {
     current_start = std::chrono::steady_clock::now();
     if (req.path.rfind("/_sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!current_counted) {
+      current_counted = true;
+      ++in_flight_;
+    }
     LoggedRequest r;
     r.method = req.method;
     r.path = req.path;
@@ -198,8 +216,7 @@ void Server::routes() {
       break;
     }
     if (current_fault && current_fault->delay_ms > 0 && !current_fault->after)
-      stopping_cv_.wait_for(lock, std::chrono::milliseconds(current_fault->delay_ms),
-                            [this] { return stopping_; });
+      delay(lock, current_fault->delay_ms);
     // A status fault answers in place of the route: what the route would do does not happen.
     if (current_fault && current_fault->status) {
       if (req.path.rfind(api_path, 0) == 0) {
@@ -214,6 +231,15 @@ void Server::routes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->set_post_routing_handler([this](const Request& req, Response& res) {
+    struct Done {
+      Server* s;
+      ~Done() {
+        if (!current_counted) return;
+        current_counted = false;
+        std::lock_guard<std::mutex> lock(s->mutex_);
+        if (--s->in_flight_ == 0) s->idle_cv_.notify_all();
+      }
+    } done{this};
     const bool drop = current_fault && current_fault->after && !current_fault->status;
     if (current_entry) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -236,8 +262,7 @@ void Server::routes() {
     if (drop) {
       if (f.delay_ms > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
-        stopping_cv_.wait_for(lock, std::chrono::milliseconds(f.delay_ms),
-                              [this] { return stopping_; });
+        delay(lock, f.delay_ms);
       }
       // The work is done; the client gets no byte of the answer.
       drop_connection(req.local_port > 0 ? req.local_port : port_, req.remote_port);

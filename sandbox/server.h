@@ -102,6 +102,9 @@ class Server {
   void clear_faults();
   std::vector<LoggedRequest> requests() const;
   void clear_requests();
+  // Cuts the delays of requests in flight short and waits until each has been answered,
+  // so that nothing runs in a handler once a test (or the program) moves on.
+  void settle();
   // Serves fixed bytes at a path (other sites' files: version files, pages). GET answers
   // them; an empty body gives an empty 200 answer.
   void put_file(const std::string& path, const std::string& bytes,
@@ -134,9 +137,13 @@ class Server {
   std::uint64_t log_seq_ = 0;
   std::map<std::string, std::pair<std::string, std::string>> files_;  // path -> bytes, type
   std::string picture_base_;
-  // Delays wait on this so that stop() does not hang on a slow fault.
+  // Delays wait on this so that stop() and settle() do not hang on a slow fault.
   std::condition_variable stopping_cv_;
   bool stopping_ = false;
+  std::uint64_t cuts_ = 0;  // settle() counts up; a delay begun before a cut ends
+  int in_flight_ = 0;       // requests between the pre- and post-routing handlers
+  std::condition_variable idle_cv_;
+  bool delay(std::unique_lock<std::mutex>& lock, int ms);
 };
 
 }  // namespace tuvora_sandbox

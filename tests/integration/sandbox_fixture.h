@@ -32,6 +32,9 @@ class SandboxTest : public ::testing::Test {
     t->clock.tick = 1000;  // 0 would read as "no token time"
     t->clock.local = SystemClock().now();
   }
+  // A request still sleeping in a delay fault would run its handler on into the next
+  // test, or into the program's exit after the statics it uses are gone.
+  void TearDown() override { sandbox().settle(); }
 
   App& app() { return *t->app; }
   std::string api() { return sandbox().api_base(); }
