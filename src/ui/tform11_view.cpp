@@ -138,8 +138,8 @@ QCheckBox* TForm11View::plain_box(QWidget* parent, CheckBox& box) {
 void TForm11View::centre_over_caller() {
   Form& caller = m.calling_window();
   for (std::size_t i = 0; i < hub.view_count(); ++i) {
-    FormView* v = hub.view(static_cast<int>(i));
-    if (&v->form() != &caller || !v->isVisible()) continue;
+    FormView* v = hub.built_view(static_cast<int>(i));
+    if (!v || &v->form() != &caller || !v->isVisible()) continue;
     const QRect area = v->frameGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
     return;
@@ -161,7 +161,7 @@ void TForm11View::changeEvent(QEvent* event) {
     QWidget* active = QApplication::activeWindow();
     if (!m.visible || active == nullptr || active == this) return;
     for (std::size_t i = 0; i < hub.view_count(); ++i)
-      if (hub.view(static_cast<int>(i)) == active) {
+      if (hub.built_view(static_cast<int>(i)) == active) {
         handle([this] { m.FormDeactivate(); });
         return;
       }

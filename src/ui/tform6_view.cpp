@@ -88,7 +88,7 @@ void TForm6View::changeEvent(QEvent* event) {
     QWidget* active = QApplication::activeWindow();
     if (!m.visible || !active || own_window(active) || QApplication::activeModalWidget()) return;
     for (std::size_t i = 0; i < hub.view_count(); ++i)
-      if (hub.view(static_cast<int>(i)) == active) {
+      if (hub.built_view(static_cast<int>(i)) == active) {
         handle([this] { m.FormDeactivate(); });
         return;
       }

@@ -19,19 +19,42 @@ ViewHub::ViewHub(App& app) : app_(app) {
 
 ViewHub::~ViewHub() = default;
 
+namespace {
+template <typename View, typename Model>
+std::function<std::unique_ptr<FormView>()> maker(Model& m, ViewHub& hub) {
+  return [&m, &hub] { return std::make_unique<View>(m, hub); };
+}
+}  // namespace
+
 void ViewHub::create_views() {
-  views_.push_back(std::make_unique<MainWindowView>(app_.form1(), *this));
-  views_.push_back(std::make_unique<TForm2View>(app_.form2(), *this));
-  views_.push_back(std::make_unique<TForm3View>(app_.form3(), *this));
-  views_.push_back(std::make_unique<TForm4View>(app_.form4(), *this));
-  views_.push_back(std::make_unique<TForm5View>(app_.form5(), *this));
-  views_.push_back(std::make_unique<TForm6View>(app_.form6(), *this));
-  views_.push_back(std::make_unique<TForm8View>(app_.form8(), *this));
-  views_.push_back(std::make_unique<TForm7View>(app_.form7(), *this));
-  views_.push_back(std::make_unique<TForm9View>(app_.form9(), *this));
-  views_.push_back(std::make_unique<TForm10View>(app_.form10(), *this));
-  views_.push_back(std::make_unique<TForm11View>(app_.form11(), *this));
+  App& a = app_;
+  windows_.clear();
+  windows_.push_back({&a.form1(), maker<MainWindowView>(a.form1(), *this), nullptr});
+  windows_.push_back({&a.form2(), maker<TForm2View>(a.form2(), *this), nullptr});
+  windows_.push_back({&a.form3(), maker<TForm3View>(a.form3(), *this), nullptr});
+  windows_.push_back({&a.form4(), maker<TForm4View>(a.form4(), *this), nullptr});
+  windows_.push_back({&a.form5(), maker<TForm5View>(a.form5(), *this), nullptr});
+  windows_.push_back({&a.form6(), maker<TForm6View>(a.form6(), *this), nullptr});
+  windows_.push_back({&a.form8(), maker<TForm8View>(a.form8(), *this), nullptr});
+  windows_.push_back({&a.form7(), maker<TForm7View>(a.form7(), *this), nullptr});
+  windows_.push_back({&a.form9(), maker<TForm9View>(a.form9(), *this), nullptr});
+  windows_.push_back({&a.form10(), maker<TForm10View>(a.form10(), *this), nullptr});
+  windows_.push_back({&a.form11(), maker<TForm11View>(a.form11(), *this), nullptr});
+  // Building a view takes milliseconds each; only the first window is needed at start.
+  // The description window's view hosts the browser, which other windows may use while
+  // it is hidden.
+  windows_[0].view = windows_[0].make();
+  windows_[5].view = windows_[5].make();
   refresh_all();
+}
+
+FormView* ViewHub::view(int index) {
+  Window& w = windows_.at(static_cast<std::size_t>(index));
+  if (!w.view) {
+    w.view = w.make();
+    w.view->refresh();
+  }
+  return w.view.get();
 }
 
 void ViewHub::handle(const std::function<void()>& handler) {
@@ -42,10 +65,15 @@ void ViewHub::handle(const std::function<void()>& handler) {
 }
 
 void ViewHub::refresh_all() {
-  for (auto& v : views_) v->refresh();
-  if (!closed_ && !app_.form1().visible && !views_.empty()) {
+  // A window about to show gets its view first; the loop then shows it.
+  for (Window& w : windows_)
+    if (!w.view && w.form->visible && !closed_) w.view = w.make();
+  for (Window& w : windows_)
+    if (w.view) w.view->refresh();
+  if (!closed_ && !app_.form1().visible && !windows_.empty()) {
     closed_ = true;
-    for (auto& v : views_) v->hide();
+    for (Window& w : windows_)
+      if (w.view) w.view->hide();
     emit main_window_closed();
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class App;
+class Form;
 class FormView;
 
 class ViewHub : public QObject {
@@ -15,11 +16,18 @@ class ViewHub : public QObject {
   explicit ViewHub(App& app);
   ~ViewHub() override;
 
-  // Creates the views in the order of the window models.
+  // Creates the main window's view (and the description window's, which hosts the
+  // browser); the others, in the order of the window models, are built the first time
+  // their window shows.
   void create_views();
   App& app() { return app_; }
-  FormView* view(int index) { return views_.at(static_cast<std::size_t>(index)).get(); }
-  std::size_t view_count() const { return views_.size(); }
+  // The view of a window, built now if it was not yet.
+  FormView* view(int index);
+  // The view if it has been built, else null.
+  FormView* built_view(int index) {
+    return windows_.at(static_cast<std::size_t>(index)).view.get();
+  }
+  std::size_t view_count() const { return windows_.size(); }
 
   // Runs a handler of a window model, then refreshes the views; ends the event loop
   // when the main window has closed.
@@ -32,8 +40,13 @@ class ViewHub : public QObject {
   void main_window_closed();
 
  private:
+  struct Window {
+    Form* form;
+    std::function<std::unique_ptr<FormView>()> make;
+    std::unique_ptr<FormView> view;
+  };
   App& app_;
-  std::vector<std::unique_ptr<FormView>> views_;
+  std::vector<Window> windows_;  // sized once: views are built into their places
   QTimer timer_;
   int depth_ = 0;
   bool closed_ = false;

@@ -1,5 +1,6 @@
 #include "util/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -180,6 +181,9 @@ std::string path_from_os(std::string_view bytes) {
 }
 
 std::string path_to_os(std::string_view path) {
+  // Most texts are plain ASCII, which reads the same in both encodings.
+  if (std::all_of(path.begin(), path.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::string(path);
   std::string out;
   out.reserve(path.size() + path.size() / 8);
   std::size_t i = 0;

@@ -69,10 +69,13 @@ TEST(MainWindowView, SettingsMenuDisablesMainWindowUntilSettingsClose) {
   ViewHub hub(*t.app);
   hub.create_views();
   auto* main = static_cast<MainWindowView*>(hub.view(0));
+  // A window's view is built when the window first shows, not at start.
+  EXPECT_EQ(hub.built_view(7), nullptr);
   QMenu* settings = main->menuBar()->actions()[2]->menu();
   settings->actions()[1]->trigger();  // "Käyttäjä"
   EXPECT_FALSE(main->isEnabled());
-  FormView* settings_view = hub.view(7);
+  FormView* settings_view = hub.built_view(7);
+  ASSERT_NE(settings_view, nullptr);
   EXPECT_TRUE(settings_view->isVisible());
   settings_view->close();
   EXPECT_FALSE(settings_view->isVisible());
