@@ -78,11 +78,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps; what they only load at run
-# time is named here: Qt's window-system plugins, Qt's Finnish texts, the picture text font
-# and the description editor's page; and the web engine's exact version for the plugin.
+# time is named here: the keyring and scanner libraries (opened on first use), Qt's
+# window-system plugins, Qt's Finnish texts, the picture text font and the description
+# editor's page; and the web engine's exact version for the plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, ckeditor")
+    "libsecret-1-0, libsane1, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, ckeditor")
 if(VORKALO_WEBENGINE_VERSION)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-webengine-abi (= ${VORKALO_WEBENGINE_VERSION})")
 endif()

@@ -4,9 +4,42 @@
 
 #include <utility>
 
+#include "util/shared_library.h"
 #include "util/text.h"
 
 namespace {
+// libsecret (with GIO and its crypto libraries) is opened the first time a password is
+// stored or read, not at program start.
+struct SecretApi {
+  decltype(&::secret_service_get_type) service_get_type = nullptr;
+  decltype(&::secret_service_open_sync) service_open_sync = nullptr;
+  decltype(&::secret_service_store_sync) service_store_sync = nullptr;
+  decltype(&::secret_service_lookup_sync) service_lookup_sync = nullptr;
+  decltype(&::secret_service_clear_sync) service_clear_sync = nullptr;
+  decltype(&::secret_value_new) value_new = nullptr;
+  decltype(&::secret_value_get) value_get = nullptr;
+  decltype(&::secret_value_unref) value_unref = nullptr;
+  decltype(&::g_object_unref) object_unref = nullptr;  // GObject comes with libsecret
+  bool ok = false;
+};
+
+const SecretApi& secret() {
+  static const SecretApi api = [] {
+    static SharedLibrary lib("libsecret-1.so.0");
+    SecretApi a;
+    a.ok = lib.loaded() && lib.get("secret_service_get_type", a.service_get_type) &&
+           lib.get("secret_service_open_sync", a.service_open_sync) &&
+           lib.get("secret_service_store_sync", a.service_store_sync) &&
+           lib.get("secret_service_lookup_sync", a.service_lookup_sync) &&
+           lib.get("secret_service_clear_sync", a.service_clear_sync) &&
+           lib.get("secret_value_new", a.value_new) && lib.get("secret_value_get", a.value_get) &&
+           lib.get("secret_value_unref", a.value_unref) &&
+           lib.get("g_object_unref", a.object_unref);
+    return a;
+  }();
+  return api;
+}
+
 const SecretSchema* schema() {
   static const SecretSchema s = {"fi.vorkalo.Password",
                                  SECRET_SCHEMA_NONE,
@@ -46,18 +79,20 @@ Keyring& Keyring::operator=(Keyring&& other) noexcept {
 }
 
 void Keyring::release() {
-  if (service_) g_object_unref(service_);
+  if (service_) secret().object_unref(service_);
   service_ = nullptr;
 }
 
 void* Keyring::secret_service() {
   if (service_) return service_;
+  const SecretApi& api = secret();
+  if (!api.ok) return nullptr;  // no keyring library: as if no keyring answered
   GError* error = nullptr;
-  SecretService* s = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                              SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  SecretService* s = api.service_open_sync(api.service_get_type(), nullptr,
+                                           SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (error) {
     g_error_free(error);
-    if (s) g_object_unref(s);
+    if (s) api.object_unref(s);
     return nullptr;
   }
   service_ = s;
@@ -69,13 +104,13 @@ KeyringResult Keyring::store(const std::string& service, const std::string& acco
   auto* s = static_cast<SecretService*>(secret_service());
   if (!s) return KeyringResult::Unavailable;
   GHashTable* attrs = attributes(service, account);
-  const std::string secret = cp1252_to_utf8(password);
-  SecretValue* value = secret_value_new(secret.c_str(), -1, "text/plain");
+  const std::string text = cp1252_to_utf8(password);
+  SecretValue* value = secret().value_new(text.c_str(), -1, "text/plain");
   const std::string label = cp1252_to_utf8("Vorkalo: " + service + " " + account);
   GError* error = nullptr;
-  const gboolean ok = secret_service_store_sync(s, schema(), attrs, SECRET_COLLECTION_DEFAULT,
-                                                label.c_str(), value, nullptr, &error);
-  secret_value_unref(value);
+  const gboolean ok = secret().service_store_sync(
+      s, schema(), attrs, SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
+  secret().value_unref(value);
   g_hash_table_unref(attrs);
   if (error) g_error_free(error);
   return ok ? KeyringResult::Ok : KeyringResult::Unavailable;
@@ -87,18 +122,18 @@ KeyringResult Keyring::lookup(const std::string& service, const std::string& acc
   if (!s) return KeyringResult::Unavailable;
   GHashTable* attrs = attributes(service, account);
   GError* error = nullptr;
-  SecretValue* value = secret_service_lookup_sync(s, schema(), attrs, nullptr, &error);
+  SecretValue* value = secret().service_lookup_sync(s, schema(), attrs, nullptr, &error);
   g_hash_table_unref(attrs);
   if (error) {
     g_error_free(error);
-    if (value) secret_value_unref(value);
+    if (value) secret().value_unref(value);
     return KeyringResult::Unavailable;
   }
   if (!value) return KeyringResult::NotFound;
   gsize length = 0;
-  const gchar* text = secret_value_get(value, &length);
+  const gchar* text = secret().value_get(value, &length);
   password = utf8_to_cp1252(std::string(text, length));
-  secret_value_unref(value);
+  secret().value_unref(value);
   return KeyringResult::Ok;
 }
 
@@ -107,7 +142,7 @@ KeyringResult Keyring::clear(const std::string& service, const std::string& acco
   if (!s) return KeyringResult::Unavailable;
   GHashTable* attrs = attributes(service, account);
   GError* error = nullptr;
-  const gboolean removed = secret_service_clear_sync(s, schema(), attrs, nullptr, &error);
+  const gboolean removed = secret().service_clear_sync(s, schema(), attrs, nullptr, &error);
   g_hash_table_unref(attrs);
   if (error) {
     g_error_free(error);

@@ -9,9 +9,49 @@
 #include <cstring>
 #include <limits>
 
+#include "util/shared_library.h"
 #include "util/text.h"
 
 namespace {
+// libsane is opened at the first scan, not at program start: with its backends' libraries
+// it would add milliseconds to every start for a feature most starts never use.
+struct SaneApi {
+  decltype(&::sane_init) init = nullptr;
+  decltype(&::sane_exit) exit = nullptr;
+  decltype(&::sane_get_devices) get_devices = nullptr;
+  decltype(&::sane_open) open = nullptr;
+  decltype(&::sane_close) close = nullptr;
+  decltype(&::sane_get_option_descriptor) get_option_descriptor = nullptr;
+  decltype(&::sane_control_option) control_option = nullptr;
+  decltype(&::sane_get_parameters) get_parameters = nullptr;
+  decltype(&::sane_start) start = nullptr;
+  decltype(&::sane_read) read = nullptr;
+  decltype(&::sane_cancel) cancel = nullptr;
+  decltype(&::sane_set_io_mode) set_io_mode = nullptr;
+  decltype(&::sane_get_select_fd) get_select_fd = nullptr;
+  bool ok = false;
+  std::string error;
+};
+
+const SaneApi& sane() {
+  static const SaneApi api = [] {
+    static SharedLibrary lib("libsane.so.1");
+    SaneApi a;
+    a.ok = lib.loaded() && lib.get("sane_init", a.init) && lib.get("sane_exit", a.exit) &&
+           lib.get("sane_get_devices", a.get_devices) && lib.get("sane_open", a.open) &&
+           lib.get("sane_close", a.close) &&
+           lib.get("sane_get_option_descriptor", a.get_option_descriptor) &&
+           lib.get("sane_control_option", a.control_option) &&
+           lib.get("sane_get_parameters", a.get_parameters) && lib.get("sane_start", a.start) &&
+           lib.get("sane_read", a.read) && lib.get("sane_cancel", a.cancel) &&
+           lib.get("sane_set_io_mode", a.set_io_mode) &&
+           lib.get("sane_get_select_fd", a.get_select_fd);
+    if (!a.ok) a.error = lib.error();
+    return a;
+  }();
+  return api;
+}
+
 SANE_Handle H(void* h) { return static_cast<SANE_Handle>(h); }
 
 // Device texts come from drivers in UTF-8 (mostly ASCII).
@@ -20,7 +60,7 @@ std::string device_text(const char* s) { return s ? utf8_to_cp1252(s) : std::str
 // The settable, active option of the open device with the given name.
 int find_option(SANE_Handle h, const char* name, const SANE_Option_Descriptor** out) {
   for (SANE_Int i = 1;; ++i) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    const SANE_Option_Descriptor* d = sane().get_option_descriptor(h, i);
     if (!d) return -1;
     if (d->name && std::strcmp(d->name, name) == 0) {
       if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) return -1;
@@ -92,8 +132,12 @@ SaneScanner::~SaneScanner() { release(); }
 
 bool SaneScanner::init(std::string& error) {
   if (initialized_) return true;
+  if (!sane().ok) {
+    error = "Skanneriohjelmistoa (libsane) ei voitu ladata: " + sane().error;
+    return false;
+  }
   SANE_Int version = 0;
-  const SANE_Status s = sane_init(&version, nullptr);
+  const SANE_Status s = sane().init(&version, nullptr);
   if (s != SANE_STATUS_GOOD) {
     error = sane_status_text(s);
     return false;
@@ -107,7 +151,7 @@ bool SaneScanner::list_devices(std::vector<ScannerDevice>& devices, std::string&
   if (!init(error)) return false;
   const SANE_Device** list = nullptr;
   // Network scanners too: a user expects to see the office scanner.
-  const SANE_Status s = sane_get_devices(&list, SANE_FALSE);
+  const SANE_Status s = sane().get_devices(&list, SANE_FALSE);
   if (s != SANE_STATUS_GOOD || !list) {
     error = sane_status_text(s);
     return false;
@@ -127,7 +171,7 @@ bool SaneScanner::open(const std::string& device, std::string& error) {
   close();
   if (!init(error)) return false;
   SANE_Handle h = nullptr;
-  const SANE_Status s = sane_open(device.c_str(), &h);
+  const SANE_Status s = sane().open(device.c_str(), &h);
   if (s != SANE_STATUS_GOOD || !h) {
     error = sane_status_text(s);
     return false;
@@ -147,7 +191,7 @@ void SaneScanner::set_mode(ScanMode mode) {
     std::string value(std::max<std::size_t>(static_cast<std::size_t>(d->size), std::strlen(*v) + 1),
                       '\0');
     std::memcpy(value.data(), *v, std::strlen(*v));
-    sane_control_option(H(handle_), i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+    sane().control_option(H(handle_), i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
     return;
   }
 }
@@ -180,7 +224,7 @@ void SaneScanner::set_resolution(int dpi) {
     if (list[0] > 0) wanted = best;
   }
   SANE_Word w = word_of(wanted);
-  sane_control_option(H(handle_), i, SANE_ACTION_SET_VALUE, &w, nullptr);
+  sane().control_option(H(handle_), i, SANE_ACTION_SET_VALUE, &w, nullptr);
 }
 
 ScanStatus SaneScanner::start(ScanParameters& p, std::string& error) {
@@ -188,14 +232,14 @@ ScanStatus SaneScanner::start(ScanParameters& p, std::string& error) {
     error = sane_status_text(SANE_STATUS_INVAL);
     return ScanStatus::failed;
   }
-  SANE_Status s = sane_start(H(handle_));
+  SANE_Status s = sane().start(H(handle_));
   if (s == SANE_STATUS_CANCELLED) return ScanStatus::cancelled;
   if (s != SANE_STATUS_GOOD) {
     error = sane_status_text(s);
     return ScanStatus::failed;
   }
   SANE_Parameters sp{};
-  s = sane_get_parameters(H(handle_), &sp);
+  s = sane().get_parameters(H(handle_), &sp);
   if (s != SANE_STATUS_GOOD) {
     error = sane_status_text(s);
     return ScanStatus::failed;
@@ -211,9 +255,9 @@ ScanStatus SaneScanner::start(ScanParameters& p, std::string& error) {
   p.lines = sp.lines < 0 ? -1 : sp.lines;
   p.depth = sp.depth;
   // Reads that return at once, and a descriptor to wait on, where the driver has them.
-  non_blocking_ = sane_set_io_mode(H(handle_), SANE_TRUE) == SANE_STATUS_GOOD;
+  non_blocking_ = sane().set_io_mode(H(handle_), SANE_TRUE) == SANE_STATUS_GOOD;
   SANE_Int fd = -1;
-  fd_ = non_blocking_ && sane_get_select_fd(H(handle_), &fd) == SANE_STATUS_GOOD ? fd : -1;
+  fd_ = non_blocking_ && sane().get_select_fd(H(handle_), &fd) == SANE_STATUS_GOOD ? fd : -1;
   return ScanStatus::good;
 }
 
@@ -230,7 +274,7 @@ ScanStatus SaneScanner::read(std::uint8_t* buffer, int max, int& n, std::string&
     if (::poll(&p, 1, 0) == 0) return ScanStatus::good;
   }
   SANE_Int len = 0;
-  const SANE_Status s = sane_read(H(handle_), buffer, max, &len);
+  const SANE_Status s = sane().read(H(handle_), buffer, max, &len);
   switch (s) {
     case SANE_STATUS_GOOD:
       n = std::clamp<SANE_Int>(len, 0, max);
@@ -256,13 +300,13 @@ void SaneScanner::wait(int ms) {
 }
 
 void SaneScanner::cancel() {
-  if (handle_) sane_cancel(H(handle_));
+  if (handle_) sane().cancel(H(handle_));
 }
 
 void SaneScanner::close() {
   if (!handle_) return;
-  sane_cancel(H(handle_));
-  sane_close(H(handle_));
+  sane().cancel(H(handle_));
+  sane().close(H(handle_));
   handle_ = nullptr;
   fd_ = -1;
   non_blocking_ = false;
@@ -270,6 +314,6 @@ void SaneScanner::close() {
 
 void SaneScanner::release() {
   close();
-  if (initialized_) sane_exit();
+  if (initialized_) sane().exit();
   initialized_ = false;
 }

@@ -47,9 +47,13 @@ plugin=$(ls "$work"/root/usr/lib/*/vorkalo/vorkalo-browser.so 2>/dev/null || tru
 readelf -W --dyn-syms "$plugin" | grep -q ' vorkalo_browser_engine_1$' ||
   fail "the web engine plugin exports no entry point"
 
+# The keyring and scanner libraries are opened on first use, not linked.
+if readelf -W -d "$bin/vorkalo" | grep -qE 'NEEDED.*(libsane|libsecret)'; then
+  fail "vorkalo links the scanner or keyring library at start"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6webenginewidgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
-  libsecret-1-0 qt6-qpa-plugins qt6-translations-l10n qt6-webengine-abi; do
+  libsecret-1-0 libsane1 qt6-qpa-plugins qt6-translations-l10n qt6-webengine-abi; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 echo "ok: $(basename "$deb")"
