@@ -92,9 +92,10 @@ class Browser {
   virtual void load_html(const std::string& html, const std::vector<std::string>& local_files) = 0;
   // Shows an HTML file of any size (UTF-8 with a byte-order mark) with page JavaScript off.
   virtual void load_file(const std::string& path, const std::vector<std::string>& local_files) = 0;
-  // Starts loading the description editor page that comes with the program; false when it
-  // is not installed.
-  virtual bool load_editor() = 0;
+  // Starts loading the description editor page that comes with the program. `no_browser`:
+  // the browser itself could not start, and has told the user so.
+  enum class EditorLoad { started, not_installed, no_browser };
+  virtual EditorLoad load_editor() = 0;
   // Shows an empty page.
   virtual void clear() = 0;
   // True while a page is loading.

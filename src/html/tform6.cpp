@@ -133,10 +133,13 @@ void TForm6::avaaeditori() {
   BringToFront();
   editor.enabled = false;
   led1.visible = led2.visible = false;
-  if (!a.browser().load_editor()) {
-    a.dialogs().show_message(
-        "Kuvauseditoria ei l\xf6ytynyt. Asenna ckeditor-paketti, niin kuvausta voi muokata "
-        "editorissa.");
+  const Browser::EditorLoad load = a.browser().load_editor();
+  if (load != Browser::EditorLoad::started) {
+    // A browser that could not start has given its own message: one is enough.
+    if (load == Browser::EditorLoad::not_installed)
+      a.dialogs().show_message(
+          "Kuvauseditoria ei l\xf6ytynyt. Asenna ckeditor-paketti, niin kuvausta voi muokata "
+          "editorissa.");
     leave_editor();
     return;
   }

@@ -115,14 +115,14 @@ void QtBrowser::load_file(const std::string& path, const std::vector<std::string
   if (BrowserEngine* e = engine()) e->load_file(qs(path), qt_paths(local_files));
 }
 
-bool QtBrowser::load_editor() {
+Browser::EditorLoad QtBrowser::load_editor() {
   const QString folder = editor_library_folder();
-  if (!QFileInfo::exists(folder + "/ckeditor.js")) return false;
+  if (!QFileInfo::exists(folder + "/ckeditor.js")) return EditorLoad::not_installed;
   BrowserEngine* e = engine();
-  if (!e) return false;
+  if (!e) return EditorLoad::no_browser;
   const std::string_view page = embedded_file("editor.html");
   e->load_editor(QByteArray(page.data(), static_cast<qsizetype>(page.size())), folder);
-  return true;
+  return EditorLoad::started;
 }
 
 // Nothing to clear, nor any reason to start the engine, before a page was shown.

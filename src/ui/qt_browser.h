@@ -41,7 +41,7 @@ class QtBrowser : public Browser {
 
   void load_html(const std::string& html, const std::vector<std::string>& local_files) override;
   void load_file(const std::string& path, const std::vector<std::string>& local_files) override;
-  bool load_editor() override;
+  EditorLoad load_editor() override;
   void clear() override;
   bool loading() override;
   void start_script(const std::string& script) override;

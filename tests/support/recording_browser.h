@@ -28,10 +28,10 @@ class RecordingBrowser : public Browser {
   void load_file(const std::string& path, const std::vector<std::string>& files) override {
     loads.push_back({"file", path, files});
   }
-  bool load_editor() override {
-    if (!editor_installed) return false;
+  EditorLoad load_editor() override {
+    if (!editor_installed) return EditorLoad::not_installed;
     loads.push_back({"editor", "", {}});
-    return true;
+    return EditorLoad::started;
   }
   void clear() override { loads.push_back({"blank", "", {}}); }
   bool loading() override { return stuck; }

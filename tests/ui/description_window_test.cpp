@@ -196,7 +196,8 @@ TEST(DescriptionWindowView, MissingEngineIsReportedOnce) {
   EXPECT_FALSE(w.app().form6().visible);
   EXPECT_TRUE(editor.enabled);
   EXPECT_EQ(editor.description.text(), "<p>Kuvaus</p>");
-  ASSERT_FALSE(w.t.dialogs.shown.empty());
+  // The browser's own message, and no second one about the editor.
+  ASSERT_EQ(w.t.dialogs.shown.size(), 1u);
   EXPECT_NE(w.t.dialogs.shown[0].find("selainta ei voitu ladata"), std::string::npos)
       << w.t.dialogs.shown[0];
 
