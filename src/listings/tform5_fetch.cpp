@@ -82,6 +82,7 @@ void TForm5::hae(const std::string& id) {
     sg.set_cell(col::Tila, r, "Lukuvirhe");
     return;
   }
+  restore_from_relist_journal(r);
   if (haekuvat.checked) fetch_missing_pictures(r, id);
 }
 

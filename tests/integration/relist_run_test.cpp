@@ -291,6 +291,50 @@ TEST_F(RelistRun, InterruptedRowIsProbedNotDuplicated) {
   EXPECT_EQ(boots_listings, 1);  // only the closed one
 }
 
+// The publish step done but its answer lost, and then the program ends without a word (a
+// crash, the power): the relisting's new number was kept on disk, so the next session's
+// fetch gives the row back its state and the next run probes instead of creating again.
+TEST_F(RelistRun, CreatedListingSurvivesTheProgram) {
+  fetch();
+  mark({lamp});
+  mode(0);
+  Fault lost;
+  lost.method = "PUT";
+  lost.path_prefix = std::string(tuvora_sandbox::api_path) + "items/";
+  lost.after = true;
+  lost.times = 1;
+  sandbox().add_fault(lost);
+  f().xb4Click();
+  const std::string old_id = sg().cell(col::Kohde, row(lamp));
+  const std::string created = sg().cell(col::UusiId, row(lamp));
+  ASSERT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
+  ASSERT_FALSE(created.empty());
+  ASSERT_NE(status(item(created)), "draft");  // published; only its answer was lost
+  std::string journal;
+  ASSERT_TRUE(read_file(f().relist_journal_file(), journal));
+  EXPECT_EQ(journal, old_id + ";" + created + "\r\n");
+
+  // A new session: the window starts empty, the file is what is left.
+  sg().set_row_count(2);
+  for (int c = 0; c < sg().col_count(); ++c) sg().set_cell(c, 1, "");
+  fetch();
+  EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
+  EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
+  mark({lamp});
+  f().xb4Click();
+  EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "OK");
+  EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
+  EXPECT_EQ(creates(), 0);
+  int published = 0;
+  sandbox().with_store([&](Store& s) {
+    for (auto& [id, i] : s.items)
+      if (i.title == cp1252_to_utf8(lamp) && i.published && s.status(i) != "closed") ++published;
+    return 0;
+  });
+  EXPECT_EQ(published, 1);
+  EXPECT_FALSE(file_exists(f().relist_journal_file()));  // nothing left half way
+}
+
 // Picture names from a list file: only pictures of the pictures folder go out, and a row
 // naming anything else fails before its listing is created.
 TEST_F(RelistRun, PicturesOutsideTheFolderAreNotSent) {
