@@ -9,8 +9,10 @@
 #include "pictures/resample_stream.h"
 
 inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::size_t size) {
-  // Small enough that a forged size cannot run the fuzzer out of memory or time.
-  constexpr std::int64_t max_pixels = 4'000'000;
+  // Small enough that a forged size cannot run the fuzzer out of memory or time, and that
+  // an input costs milliseconds under the sanitizers: at four megapixels one forged TGA
+  // header took most of a second. The checks against the limit are the same at any size.
+  constexpr std::int64_t max_pixels = 262'144;
   Bitmap b;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (!decode_picture(format, bytes, b, max_pixels)) return 0;
