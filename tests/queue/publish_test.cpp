@@ -8,6 +8,7 @@
 #include "queue/publish_run.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 
 namespace {
 // The main window at Wednesday 15.3.2023 12:00:00 (ManualClock's start).
@@ -263,7 +264,8 @@ TEST_F(Publish, RowsAreFoundAgainAfterTheyMoved) {
 // The example list a new user opens first: its marked rows publish without the paid
 // service, and rows in the other states stay to show their colours.
 TEST(PublishCheck, TheExampleListsMarkedRowsPassWithoutThePaidService) {
-  Grid g(1, 1);
+  Grid g(col::Count, 2);
+  setup_listing_grid(g);
   std::string error;
   ASSERT_TRUE(SimplLoadFromFile(g, VORKALO_SOURCE_DIR "/data/examples/esimerkkilista.vki", error))
       << error;
