@@ -51,6 +51,7 @@ TEST(QtFinnish, FileDialogDatesAndSizes) {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1500, 'x'));
+    f.flush();  // or the write at close would set the time anew
     ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)),
                               QFileDevice::FileModificationTime));
   }
