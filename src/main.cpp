@@ -34,7 +34,9 @@ void on_terminate(int) {
 
 int main(int argc, char** argv) {
   // The web engine is loaded and started only when a description window first shows a page.
+  FinnishFormats finnish_formats;
   QApplication qt(argc, argv);
+  finnish_formats.restore();
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setApplicationName("Vorkalo");
   QApplication::setDesktopFileName("fi.vorkalo.Vorkalo");

@@ -3,12 +3,12 @@
 # xmlhttpget (the program's transport), by a bare libcurl loop and by the curl program;
 # the latency of an answer the sandbox gives in 1 ms (target: median within 2 ms); and the
 # largest gap between pump runs while a 500 ms answer is awaited.
-#   bench/net/run.sh [BUILD]      BUILD defaults to /work/build-bench-net
+#   bench/net/run.sh [BUILD]      BUILD defaults to build-bench-net in the project
 # SANDBOX=path runs another tuvora-sandbox executable; RUNS sets the curl program's runs.
 # Needs hyperfine, curl and python3.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-/work/build-bench-net}
+build=${1:-$root/build-bench-net}
 runs=${RUNS:-300}
 
 for tool in hyperfine curl python3; do

@@ -4,11 +4,11 @@
 # and the resident memory and CPU time (user + system) one second after it, and the CPU time
 # the program spent until that paint. Budget: under 150 ms and under 80 MB. CPU time tells
 # more than wall time on a busy machine.
-#   bench/startup/run.sh [BUILD]      BUILD defaults to /work/build-bench-startup
+#   bench/startup/run.sh [BUILD]      BUILD defaults to build-bench-startup in the project
 # VORKALO=path measures another vorkalo executable (an installed one, say).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-/work/build-bench-startup}
+build=${1:-$root/build-bench-startup}
 runs=${RUNS:-15}
 
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing" >&2; exit 1; }

@@ -30,7 +30,9 @@ void App::create_windows() {
   form2_ = std::make_unique<TForm2>(*this);
   // The listing editor makes the one request object. Both values of the WinHttp setting
   // select the same transport; the setting only names the class in log lines.
-  create_xmlhttp(*this, settings.settings.winhttp, form1_->useragent);
+  if (!create_xmlhttp(*this, settings.settings.winhttp, form1_->useragent))
+    dialogs().show_message("Virhe: Vorkalo vaatii toimiakseen " +
+                           xmlhttp_progid(settings.settings.winhttp));
   form3_ = std::make_unique<TForm3>(*this);
   form4_ = std::make_unique<TForm4>(*this);
   form5_ = std::make_unique<TForm5>(*this);

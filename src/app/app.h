@@ -9,6 +9,7 @@
 #include "app/error_log.h"
 #include "app/services.h"
 #include "app/settings_store.h"
+#include "net/session.h"
 #include "util/datetime.h"
 
 class TForm1;
@@ -37,10 +38,10 @@ struct Services {
   Scanner* scanner = nullptr;  // none: no scanner can be found
 };
 
-class App {
+class App : public NetSession {
  public:
   App(Services services, Deployment deployment, std::string executable);
-  ~App();
+  ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -49,15 +50,15 @@ class App {
   void create_windows();
 
   Dialogs& dialogs() { return *services_.dialogs; }
-  Pump& pump() { return *services_.pump; }
-  Clock& clock() { return *services_.clock; }
-  Random& random() { return *services_.random; }
+  Pump& pump() override { return *services_.pump; }
+  Clock& clock() override { return *services_.clock; }
+  Random& random() override { return *services_.random; }
   Shell& shell() { return *services_.shell; }
   Clipboard& clipboard() { return *services_.clipboard; }
   Browser& browser() { return *services_.browser; }
   Printing& printing() { return *services_.printing; }
   Scanner* scanner() { return services_.scanner; }
-  const Deployment& deployment() const { return deployment_; }
+  const Deployment& deployment() const override { return deployment_; }
   const std::string& executable() const { return executable_; }
 
   TForm1& form1() { return *form1_; }
@@ -72,8 +73,7 @@ class App {
   TForm10& form10() { return *form10_; }
   TForm11& form11() { return *form11_; }
 
-  // Shared run state.
-  bool stop_flag = false;
+  // Shared run state; stop_flag and the network state come from NetSession.
   ProgramClock program_clock;
   ApiTime api_time;
   int marketplace_month = 0;  // month of the marketplace clock at sign-in; 0 before it
@@ -84,16 +84,8 @@ class App {
   // Settings read from "Vorkalo.dat", waiting for the windows created later (settings_file).
   SettingsStore settings;
 
-  // Network (src/net): the one request object, made with the listing editor window, the
-  // status of the last failed GET, and the API sign-in of the main window.
-  std::unique_ptr<HttpTransport> xmlhttp;
-  std::string statuskoodi;
-  std::string api_token;
-  std::string api_userid;
-  std::uint32_t api_token_time = 0;  // tick count when the token came; 0 = none
-
   // virhelogi: one line "dd.mm hh:nn:ss message" in the in-memory log.
-  void virhelogi(const std::string& message);
+  void virhelogi(const std::string& message) override;
   // Saves the in-memory log over errorlog_file when it is not empty; failures are ignored.
   void save_errorlog();
   // Opens a file or a web address with the desktop.

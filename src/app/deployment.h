@@ -3,10 +3,10 @@
 // at start with the real service's addresses as defaults.
 #include <string>
 
-struct Deployment {
-  std::string api_base;
-  std::string www_base;
-  std::string maker_base;
+#include "net/session.h"
+
+// api_base, www_base and maker_base come from ServiceAddresses.
+struct Deployment : ServiceAddresses {
   std::string aijaa_base;
   std::string imgur_base;
   std::string imgur_page_base;

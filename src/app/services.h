@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/platform.h"
+
 enum class DialogButtons { Ok, YesNo, YesNoCancel, OkCancel };
 enum class DialogResult { Ok, Cancel, Yes, No };
 
@@ -38,31 +40,6 @@ class Dialogs {
   virtual std::vector<std::string> open_files(const FileDialogRequest& request) = 0;
   // Empty text on Cancel.
   virtual std::string choose_folder(const std::string& title, const std::string& start) = 0;
-};
-
-// "Let pending window messages run".
-class Pump {
- public:
-  virtual ~Pump() = default;
-  virtual void run() = 0;
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // 32-bit millisecond tick count; wraps.
-  virtual std::uint32_t tick_count() = 0;
-  // Local date-time as days since 1899-12-30.
-  virtual double now() = 0;
-  virtual void sleep_ms(int ms) = 0;
-};
-
-class Random {
- public:
-  virtual ~Random() = default;
-  virtual void seed(std::uint32_t value) = 0;
-  // 0 <= result < range
-  virtual int next(int range) = 0;
 };
 
 class Shell {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/app.h"
+#include "net/session.h"
 #include "net/transport.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -55,7 +55,7 @@ bool http_address(const std::string& address) {
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
-bool download_to_file(App& app, const std::string& address, const std::string& file,
+bool download_to_file(NetSession& app, const std::string& address, const std::string& file,
                       const DownloadOptions& options, std::string& error, DownloadInfo* info) {
   error.clear();
   DownloadInfo local;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-class App;
+class NetSession;
 
 struct DownloadOptions {
   std::size_t max_bytes = 32 * 1024 * 1024;
@@ -31,7 +31,7 @@ struct DownloadInfo {
 
 // Downloads the address into the file (written under a temporary name and renamed). False
 // with a reason in `error` (Finnish, for the error log) when nothing was written.
-bool download_to_file(App& app, const std::string& address, const std::string& file,
+bool download_to_file(NetSession& app, const std::string& address, const std::string& file,
                       const DownloadOptions& options, std::string& error,
                       DownloadInfo* info = nullptr);
 

@@ -1,6 +1,6 @@
 #include "net/http.h"
 
-#include "app/app.h"
+#include "net/session.h"
 #include "net/transport.h"
 #include "util/files.h"
 #include "util/helpers.h"
@@ -11,7 +11,7 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-HttpAnswer send(App& app, HttpRequest rq) {
+HttpAnswer send(NetSession& app, HttpRequest rq) {
   if (!app.xmlhttp) {
     HttpAnswer a;
     a.error = "HTTP-yhteytt\xe4 ei ole luotu";
@@ -25,14 +25,13 @@ std::string xmlhttp_progid(bool use_winhttp) {
   return use_winhttp ? "WinHttp.WinHttpRequest.5.1" : "MSXML2.XMLHTTP.6.0";
 }
 
-void create_xmlhttp(App& app, bool use_winhttp, const std::string& useragent) {
+bool create_xmlhttp(NetSession& app, bool use_winhttp, const std::string& useragent) {
   app.statuskoodi.clear();
   const std::string progid = xmlhttp_progid(use_winhttp);
   app.xmlhttp = std::make_unique<HttpTransport>(progid, useragent);
-  if (!app.xmlhttp->ok()) {
-    app.virhelogi(progid + " luominen ep\xe4onnistui!");
-    app.dialogs().show_message("Virhe: Vorkalo vaatii toimiakseen " + progid);
-  }
+  if (app.xmlhttp->ok()) return true;
+  app.virhelogi(progid + " luominen ep\xe4onnistui!");
+  return false;
 }
 
 std::string repair_c2_pairs(std::string_view raw) {
@@ -69,7 +68,7 @@ std::string decode_response_text(std::string_view body, std::string_view content
   return utf8_to_cp1252(body);
 }
 
-std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
+std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms) {
   HttpRequest rq;
   rq.method = "GET";
@@ -109,7 +108,7 @@ std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
   return {};
 }
 
-std::string http_send(App& app, const std::string& method, const std::string& url,
+std::string http_send(NetSession& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
                       const std::string& body) {
   HttpRequest rq;
@@ -158,7 +157,7 @@ std::string multipart_body(const TextList& field_names, const TextList& field_va
   return body;
 }
 
-std::string UploadHttpPost(App& app, const std::string& url, const std::string& referer,
+std::string UploadHttpPost(NetSession& app, const std::string& url, const std::string& referer,
                            const TextList& field_names, const TextList& field_values,
                            const TextList& file_field_names, const TextList& file_paths) {
   return http_send(app, "POST", url, {"Referer", "Content-Type"},

@@ -6,25 +6,26 @@
 #include <string_view>
 #include <vector>
 
-class App;
+class NetSession;
 class HttpTransport;
 
 using TextList = std::vector<std::string>;
 
 // Creates the one request object (done when the listing editor window is created).
-// statuskoodi is cleared; a failure is logged and shown, and the program goes on.
-void create_xmlhttp(App& app, bool use_winhttp, const std::string& useragent);
+// statuskoodi is cleared; a failure is logged and gives false (the caller tells the user;
+// the program goes on).
+bool create_xmlhttp(NetSession& app, bool use_winhttp, const std::string& useragent);
 std::string xmlhttp_progid(bool use_winhttp);
 
 // GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
-std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
+std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms);
 // A request with a body; the answer text of any status.
-std::string http_send(App& app, const std::string& method, const std::string& url,
+std::string http_send(NetSession& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
                       const std::string& body);
 // multipart/form-data POST through http_send (60 s).
-std::string UploadHttpPost(App& app, const std::string& url, const std::string& referer,
+std::string UploadHttpPost(NetSession& app, const std::string& url, const std::string& referer,
                            const TextList& field_names, const TextList& field_values,
                            const TextList& file_field_names, const TextList& file_paths);
 

@@ -1,6 +1,6 @@
 #include "net/paged_fetch.h"
 
-#include "app/app.h"
+#include "net/session.h"
 #include "net/http.h"
 #include "net/signin.h"
 
@@ -24,7 +24,7 @@ PageRange page_range(int s, int c, int o) {
   return r;
 }
 
-std::string haesivuja(App& app, std::string_view user_name, std::string_view password,
+std::string haesivuja(NetSession& app, std::string_view user_name, std::string_view password,
                       const std::string& address_template, const std::string& marker, int page_size,
                       int count, int offset) {
   std::string without_quotes, single_quotes;
@@ -54,7 +54,7 @@ std::string haesivuja(App& app, std::string_view user_name, std::string_view pas
   return result;
 }
 
-std::string tunnuksestaid(App& app, const std::string& user_name_encoded) {
+std::string tunnuksestaid(NetSession& app, const std::string& user_name_encoded) {
   const std::string answer = http_send(
       app, "POST", app.deployment().www_base + "haku", {"Content-Type"},
       {"application/x-www-form-urlencoded"}, 20000,

@@ -2,7 +2,7 @@
 
 #include <sys/utsname.h>
 
-#include "app/app.h"
+#include "net/session.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "net/transport.h"
@@ -38,7 +38,7 @@ bool read_updated_time(const std::string& updated, CalendarFields& f) {
          f.second <= 59;
 }
 
-bool api_token_reusable(App& app) {
+bool api_token_reusable(NetSession& app) {
   return !app.api_token.empty() && !app.api_userid.empty() && app.api_token_time != 0 &&
          static_cast<std::uint32_t>(app.clock().tick_count() - app.api_token_time) <
              api_token_lifetime_ms;
@@ -72,7 +72,7 @@ std::string encode_return_to(std::string_view address) {
   return out;
 }
 
-bool check_api_token(App& app, std::string_view user_name, std::string_view password) {
+bool check_api_token(NetSession& app, std::string_view user_name, std::string_view password) {
   if (api_token_reusable(app)) return true;
   app.stop_flag = false;
   app.statuskoodi.clear();
@@ -140,7 +140,7 @@ std::string login_failure_text(const std::string& statuskoodi) {
          "- Varmista kirjautumisen toimivuus selaimella." + sep + retry;
 }
 
-bool website_sign_in(App& app, std::string_view user_name, std::string_view password) {
+bool website_sign_in(NetSession& app, std::string_view user_name, std::string_view password) {
   app.stop_flag = false;
   const std::string& www = app.deployment().www_base;
   std::string page =

@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-class App;
+class NetSession;
 struct CalendarFields;
 
 // A token is reused for 30 minutes from the moment it was obtained.
 inline constexpr std::uint32_t api_token_lifetime_ms = 1800000;
-bool api_token_reusable(App& app);
+bool api_token_reusable(NetSession& app);
 
 // The API token for the user name and password (Windows-1252). True when a usable token
 // is held afterwards; logs why not.
-bool check_api_token(App& app, std::string_view user_name, std::string_view password);
+bool check_api_token(NetSession& app, std::string_view user_name, std::string_view password);
 
 // The words of the user document that the sign-in reads (lower-cased answer).
 struct AccountWords {
@@ -43,4 +43,4 @@ std::string form_encode(std::string_view text_cp1252);
 std::string encode_return_to(std::string_view address);
 
 // Opens the website's signed-in state (cookies); true when a signed-in page shows.
-bool website_sign_in(App& app, std::string_view user_name, std::string_view password);
+bool website_sign_in(NetSession& app, std::string_view user_name, std::string_view password);

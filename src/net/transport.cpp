@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/services.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/services.h"
+#include "util/platform.h"
 
 namespace {
 

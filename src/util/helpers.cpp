@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/services.h"
+#include "util/platform.h"
 #include "util/files.h"
 #include "util/grid.h"
 #include "util/text.h"

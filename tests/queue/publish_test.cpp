@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/tform7.h"
+#include "queue/list_files.h"
 #include "queue/listing_row.h"
 #include "queue/publish_run.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 
 namespace {
 // The main window at Wednesday 15.3.2023 12:00:00 (ManualClock's start).
@@ -255,4 +259,24 @@ TEST_F(Publish, RowsAreFoundAgainAfterTheyMoved) {
   EXPECT_EQ(ref.locate(g), 3);
   g.set_row_count(3);
   EXPECT_EQ(ref.locate(g), -1);
+}
+
+// The example list a new user opens first: its marked rows publish without the paid
+// service, and rows in the other states stay to show their colours.
+TEST(PublishCheck, TheExampleListsMarkedRowsPassWithoutThePaidService) {
+  Grid g(col::Count, 2);
+  setup_listing_grid(g);
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(g, VORKALO_SOURCE_DIR "/data/examples/esimerkkilista.vki", error))
+      << error;
+  int marked = 0;
+  std::set<std::string> states;
+  for (int r = 1; r < g.row_count(); ++r) {
+    if (g.cell(col::Valitse, r) == "x") ++marked;
+    states.insert(g.cell(col::Tila, r));
+  }
+  EXPECT_GE(marked, 3);
+  EXPECT_EQ(tarkista_arvot(g, false), "");
+  for (const char* state : {"OK", "Virhe!", "Osasto virhe!", "Kuva virhe!"})
+    EXPECT_TRUE(states.count(state)) << state;
 }

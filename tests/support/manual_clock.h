@@ -2,7 +2,7 @@
 // A clock the test moves by hand.
 #include <cstdint>
 
-#include "app/services.h"
+#include "util/platform.h"
 
 class ManualClock : public Clock {
  public:

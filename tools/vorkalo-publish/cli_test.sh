@@ -45,7 +45,8 @@ grep -q "vorkalo-publish LISTA.vki" "$work/err" || fail "usage text"
 VORKALO_PASSWORD=wrong run "$list" --user demo
 [ "$code" -eq 2 ] || fail "wrong password: exit $code"
 
-# Rows 4 and 12 sell several pieces, which needs the paid service.
+# Row 4 made to sell several pieces, which needs the paid service.
+sed -i 's/^3,4,1\r$/3,4,3\r/' "$list"
 export VORKALO_PASSWORD=demo
 run "$list" --user demo
 [ "$code" -eq 1 ] || fail "refused row: exit $code"
