@@ -360,6 +360,7 @@ void TForm1::offer_recovery() {
       list_file_name.clear();
       list_modified = true;  // still not saved anywhere the user chose
       delete_file(file);
+      bring_pictures_into_folder();
       return;
     }
     a.dialogs().show_message(error);
