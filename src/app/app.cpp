@@ -53,4 +53,10 @@ bool App::save_errorlog() {
   return write_private_file_atomic(errorlog_file, errorlog.text());
 }
 
-void App::avaalinkki(const std::string& target) { shell().open(target); }
+void App::avaalinkki(const std::string& target) {
+  if (!shell_target_allowed(target)) {
+    virhelogi("Ei avattu, ei http- tai https-osoite eik\xe4 tiedosto: " + target);
+    return;
+  }
+  shell().open(target);
+}

@@ -308,6 +308,27 @@ TEST(ErrorLog, ShowLogOpensFileOrSaysEmpty) {
   EXPECT_EQ(t.shell.opened[0], app.errorlog_file);
 }
 
+// Only web addresses and absolute paths reach the desktop's opener; anything else a
+// page or a file could carry is logged and left.
+TEST(Shell, OpensOnlyWebAddressesAndAbsolutePaths) {
+  TestApp t;
+  const std::string opened[] = {"http://tuvora.example/kohteet/123", "HTTPS://tuvora.example/",
+                                t.app->data_folder, t.app->data_folder + "errorlog.txt"};
+  const std::string refused[] = {"",
+                                 "file:///etc/passwd",
+                                 "smb://palvelin/jako",
+                                 "javascript:alert(1)",
+                                 "mailto:myyja@example.invalid",
+                                 "http:///etc/passwd",
+                                 "errorlog.txt",
+                                 "~/Kuvat",
+                                 "http://tuvora.example/\nrivi"};
+  for (const std::string& target : opened) t.app->avaalinkki(target);
+  for (const std::string& target : refused) t.app->avaalinkki(target);
+  EXPECT_EQ(t.shell.opened, std::vector<std::string>(std::begin(opened), std::end(opened)));
+  EXPECT_EQ(t.app->errorlog.lines.size(), std::size(refused));
+}
+
 TEST(CloseSequence, UnsavedQueueQuestion) {
   TestApp t;
   TForm1& f = t.app->form1();
