@@ -21,7 +21,7 @@ log_named_exists() {
 for f in Vorkaloversio.php Vorkaloversio.dat; do
   curl -sf -X PUT "$origin/_sandbox/files?path=/maker/$f" --data-binary $'9.99\r\n' >/dev/null
 done
-curl -sf -X POST "$origin/_sandbox/clock?advance=259200" >/dev/null
+curl -sf -X POST "$origin/_sandbox/clock" -d advance=259200 >/dev/null
 curl -sf -X DELETE "$origin/_sandbox/requests" >/dev/null
 set +e
 VORKALO_PASSWORD=demo "$tool" "$list" --user demo >"$work/out" 2>"$work/err" </dev/null
