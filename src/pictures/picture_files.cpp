@@ -110,7 +110,9 @@ std::string raahauskuva(App& app, const std::string& file, LogoPage& logo) {
 }
 
 std::string copy_into_pictures_folder(App& app, const std::string& file) {
-  PreparedPicture p = prepare_picture(file, fit_clamped);
+  PreparedPicture p = prepare_picture(file, [](PictureSize size) {
+    return fit_within(size, {max_listing_width, max_listing_height});
+  });
   std::string jpeg;
   if (p.status != DecodeStatus::ok || !encode_jpeg(p.bitmap, jpeg_quality, jpeg)) return {};
   const std::string name =
