@@ -49,9 +49,16 @@ void App::virhelogi(const std::string& message) {
                            message);
 }
 
-void App::save_errorlog() {
-  if (errorlog.empty() || errorlog_file.empty()) return;
-  write_file_atomic(errorlog_file, errorlog.text());
+bool App::save_errorlog() {
+  if (errorlog.empty() || errorlog_file.empty()) return false;
+  // The lines name local paths and buyers' listings: readable by the user only.
+  return write_private_file_atomic(errorlog_file, errorlog.text());
 }
 
-void App::avaalinkki(const std::string& target) { shell().open(target); }
+void App::avaalinkki(const std::string& target) {
+  if (!shell_target_allowed(target)) {
+    virhelogi("Ei avattu, ei http- tai https-osoite eik\xe4 tiedosto: " + target);
+    return;
+  }
+  shell().open(target);
+}

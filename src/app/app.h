@@ -86,8 +86,9 @@ class App : public NetSession {
 
   // virhelogi: one line "dd.mm hh:nn:ss message" in the in-memory log.
   void virhelogi(const std::string& message) override;
-  // Saves the in-memory log over errorlog_file when it is not empty; failures are ignored.
-  void save_errorlog();
+  // Saves the in-memory log over errorlog_file when it is not empty; true when it was
+  // written. The windows ignore a failure.
+  bool save_errorlog();
   // Opens a file or a web address with the desktop.
   void avaalinkki(const std::string& target);
 

@@ -1,5 +1,7 @@
 #include "app/data_folder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -61,6 +63,7 @@ FolderEnvironment FolderEnvironment::from_system() {
   if (e.temp.empty()) e.temp = env("TMPDIR");
   if (e.temp.empty()) e.temp = "/tmp";
   e.temp = strip_final_slash(e.temp);
+  e.runtime = strip_final_slash(env("XDG_RUNTIME_DIR"));
   return e;
 }
 
@@ -73,18 +76,35 @@ bool is_below_desktop(const std::string& data_folder, const std::string& desktop
 
 bool is_system_program_folder(const std::string& folder) { return folder.rfind("/usr/", 0) == 0; }
 
-bool create_folders(const std::string& path) {
+bool create_folders(const std::string& path, bool private_last) {
   if (path.empty()) return false;
   if (folder_exists(path)) return true;
   std::string parent = strip_final_slash(folder_of(strip_final_slash(path)));
   if (!parent.empty() && parent != path && !folder_exists(parent)) create_folders(parent);
-  return create_folder(path);
+  return private_last ? own_private_folder(path) : create_folder(path);
 }
 
 std::string appdata_data_folder(const FolderEnvironment& env) {
   if (!env.local_appdata.empty()) {
     std::string path = env.local_appdata + "/Vorkalo";
-    if (create_folders(path)) return path + "/";
+    // The folder holds the settings and buyers' data: a folder of ours made open by an
+    // earlier version is closed to others.
+    if (folder_exists(path)) {
+      if (owned_by_user(path)) own_private_folder(path);
+      return path + "/";
+    }
+    if (create_folders(path, true)) return path + "/";
   }
-  return env.temp + "/";
+  return private_fallback_folder(env);
+}
+
+std::string private_fallback_folder(const FolderEnvironment& env) {
+  if (!env.runtime.empty() && own_private_folder(env.runtime + "/vorkalo"))
+    return env.runtime + "/vorkalo/";
+  const std::string mine = env.temp + "/vorkalo-" + std::to_string(::geteuid());
+  if (own_private_folder(mine)) return mine + "/";
+  // Another user has taken the name: a new folder, made for this user alone.
+  std::string pattern = path_to_os(env.temp + "/vorkalo-XXXXXX");
+  if (::mkdtemp(pattern.data())) return path_from_os(pattern) + "/";
+  return mine + "/";  // nothing can be written; never a folder others can write
 }

@@ -4,6 +4,19 @@
 #include <ctime>
 #include <thread>
 
+bool shell_target_allowed(std::string_view target) {
+  if (target.empty()) return false;
+  for (const char c : target)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  const auto scheme_end = target.find("://");
+  if (scheme_end == std::string_view::npos) return target[0] == '/';
+  std::string scheme(target.substr(0, scheme_end));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string_view rest = target.substr(scheme_end + 3);
+  return (scheme == "http" || scheme == "https") && !rest.empty() && rest[0] != '/';
+}
+
 std::uint32_t SystemClock::tick_count() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/platform.h"
@@ -42,10 +43,16 @@ class Dialogs {
   virtual std::string choose_folder(const std::string& title, const std::string& start) = 0;
 };
 
+// What Shell::open may open: an http or https address with a host, or an absolute local
+// path. Other schemes and relative names are refused: the desktop would hand them to
+// whatever program claims them.
+bool shell_target_allowed(std::string_view target);
+
 class Shell {
  public:
   virtual ~Shell() = default;
-  // Opens a file or a web address with the desktop's default program.
+  // Opens a file or a web address with the desktop's default program; only targets that
+  // shell_target_allowed accepts.
   virtual void open(const std::string& target) = 0;
   // Starts a program (the restart after an update).
   virtual bool start_program(const std::string& path) = 0;

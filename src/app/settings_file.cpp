@@ -345,5 +345,6 @@ bool tallenna_asetukset(App& app, bool quiet) {
     else
       app.dialogs().show_message(keyring_failed_text);
   }
-  return write_file_atomic(app.data_folder + "Vorkalo.dat", settings_text(store));
+  // The account, the bank account and the message templates are the user's alone.
+  return write_private_file_atomic(app.data_folder + "Vorkalo.dat", settings_text(store));
 }

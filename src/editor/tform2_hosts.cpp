@@ -78,6 +78,7 @@ std::string random_boundary(App& app) {
 
 // A multipart post of the fields and the files. The boundary never occurs in the bytes
 // sent, the parts carry only the files' own names, and the time limit grows with the size.
+// No redirect is followed: the branded host's form carries the seller's password.
 std::string post_pictures(App& app, const std::string& url, const std::string& referer,
                           const FormFields& fields, const std::vector<Part>& parts) {
   std::vector<std::string> contents;
@@ -119,7 +120,7 @@ std::string post_pictures(App& app, const std::string& url, const std::string& r
     };
   std::string answer =
       http_send(app, "POST", url, {"Referer", "Content-Type"},
-                {referer, "multipart/form-data; boundary=" + boundary}, timeout_ms, body);
+                {referer, "multipart/form-data; boundary=" + boundary}, timeout_ms, body, false);
   if (app.xmlhttp) app.xmlhttp->on_progress = nullptr;
   for (const Part& p : parts) delete_file(p.file);
   return answer;

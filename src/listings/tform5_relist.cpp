@@ -118,7 +118,6 @@ void TForm5::xb4Click() {
   run.clamp_days = [this](const std::string& days) { return rajaa_aukiolo(days); };
   run.by_listing_number = true;
   run.mark_created = true;
-  run.pictures_folder_only = true;
   run.row_changed = [this] {
     results_unsaved = true;
     save_relist_journal();

@@ -110,7 +110,7 @@ std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& 
 
 std::string http_send(NetSession& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
-                      const std::string& body) {
+                      const std::string& body, bool follow_redirects) {
   HttpRequest rq;
   rq.method = method;
   rq.url = url;
@@ -118,6 +118,7 @@ std::string http_send(NetSession& app, const std::string& method, const std::str
   rq.values = values;
   rq.timeout_ms = timeout_ms;
   rq.body = body;
+  rq.follow_redirects = follow_redirects;
   HttpAnswer a = send(app, rq);
   switch (a.end) {
     case HttpAnswer::End::Complete:

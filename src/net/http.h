@@ -20,10 +20,11 @@ std::string xmlhttp_progid(bool use_winhttp);
 // GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
 std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms);
-// A request with a body; the answer text of any status.
+// A request with a body; the answer text of any status. Posts that carry a password
+// follow no redirect: the redirect answer is then the answer.
 std::string http_send(NetSession& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
-                      const std::string& body);
+                      const std::string& body, bool follow_redirects = true);
 // multipart/form-data POST through http_send (60 s).
 std::string UploadHttpPost(NetSession& app, const std::string& url, const std::string& referer,
                            const TextList& field_names, const TextList& field_values,

@@ -83,7 +83,7 @@ bool check_api_token(NetSession& app, std::string_view user_name, std::string_vi
       "username=" + form_encode(user_name) + "&password=" + form_encode(password);
   const std::string answer = json_unescape_cp1252(
       http_send(app, "POST", app.deployment().api_base + "authentication/", {"Content-Type"},
-                {"application/x-www-form-urlencoded"}, 40000, body));
+                {"application/x-www-form-urlencoded"}, 40000, body, false));
   if (app.stop_flag) return false;
   const std::string progid = app.xmlhttp ? app.xmlhttp->progid() : xmlhttp_progid(false);
   if (answer.empty()) {
@@ -164,7 +164,8 @@ bool website_sign_in(NetSession& app, std::string_view user_name, std::string_vi
     http_send(app, "POST", www + "kirjaudu", {"Referer", "Content-Type"},
               {www + "kirjaudu", "application/x-www-form-urlencoded"}, 40000,
               "handle=login&token=" + token + "&userid=" + form_encode(user_name) + "&password=" +
-                  form_encode(password) + "&returnTo=" + encode_return_to(www + "fi/"));
+                  form_encode(password) + "&returnTo=" + encode_return_to(www + "fi/"),
+              false);
     if (app.stop_flag) return false;
   }
   return contains(lower_cp1252(xmlhttpget(app, www, {"Content-Type"}, {"text/xml"}, 30000)),

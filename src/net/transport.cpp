@@ -207,6 +207,11 @@ HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& st
     if ((a.status == 303 && method != "HEAD") ||
         ((a.status == 301 || a.status == 302) && method == "POST"))
       method = "GET";
+    // A body goes only to the origin it was written for: the sign-in forms carry passwords.
+    if (!own_host && method != "GET" && !rq.body.empty()) {
+      a = failure("Uudelleenohjausta ei seurattu: " + next);
+      break;
+    }
     url = next;
   }
   busy_ = false;

@@ -1,6 +1,7 @@
 #include "pictures/marketplace_pictures.h"
 
 #include "app/app.h"
+#include "editor/item_document.h"
 #include "editor/tform2.h"
 #include "net/download.h"
 #include "net/http.h"
@@ -149,6 +150,13 @@ void download_missing_pictures(App& app) {
       if (!palautakuvatiedosto(folder, names[i], app.data_folder).empty()) continue;
       if (urls[i].find("http") == std::string::npos || title.empty()) continue;
       if (app.stop_flag) break;
+      // A list file's addresses are outside text: only the marketplace's picture hosts.
+      if (!item_picture_address_allowed(urls[i], app.deployment().tuvorakuva_base,
+                                        app.deployment().api_base)) {
+        app.virhelogi("Kuvaa ei haettu, osoite ei ole kauppapaikan: " + urls[i]);
+        ++not_fetched;
+        continue;
+      }
       std::string file;
       if (fetch_listing_picture(app, number, urls[i], static_cast<int>(i) + 1, file) &&
           file_exists(file)) {

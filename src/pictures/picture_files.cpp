@@ -109,6 +109,17 @@ std::string raahauskuva(App& app, const std::string& file, LogoPage& logo) {
   return write_or_report(app, b, name);
 }
 
+std::string copy_into_pictures_folder(App& app, const std::string& file) {
+  PreparedPicture p = prepare_picture(file, [](PictureSize size) {
+    return fit_within(size, {max_listing_width, max_listing_height});
+  });
+  std::string jpeg;
+  if (p.status != DecodeStatus::ok || !encode_jpeg(p.bitmap, jpeg_quality, jpeg)) return {};
+  const std::string name =
+      rndfilename(app.random(), app.data_folder + "ilmoitustenkuvat/vki", ".jpg");
+  return write_file_atomic(name, jpeg) ? name : std::string();
+}
+
 std::string lataakuva(const App& app, const std::string& name, PreviewPicture& preview) {
   const std::string file =
       palautakuvatiedosto(app.data_folder + "ilmoitustenkuvat", name, app.data_folder);

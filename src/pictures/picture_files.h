@@ -34,6 +34,12 @@ std::string pienennakuva2(App& app, const std::string& file, int upload_mode, co
 // A dropped picture file as a listing picture: rule B. Empty when it is not a picture.
 std::string raahauskuva(App& app, const std::string& file, LogoPage& logo);
 
+// A picture from outside the pictures folder as a listing picture of its own: shrunk to
+// the listing picture size when larger and encoded anew, so that none of the file's other
+// data (camera, location, comments) goes along. Written into the pictures folder; empty
+// when the file is not a picture or the copy cannot be written. No message is shown.
+std::string copy_into_pictures_folder(App& app, const std::string& file);
+
 // lataakuva: finds a stored picture name and loads it for the 400 x 300 preview.
 struct PreviewPicture {
   Bitmap bitmap;       // scaled by rule C

@@ -310,8 +310,9 @@ bool PublishRun::picture_files(RowRef& ref, std::vector<std::string>& files) {
   for (const std::string& name : split_slots(grid.cell(col::Image, r))) {
     const std::string file = palautakuvatiedosto(folder, name, app.data_folder);
     if (file.empty()) continue;
-    // A list file names any path: only pictures of the pictures folder go out.
-    if (pictures_folder_only && (!file_inside_folder(file, folder) || !decodes_as_jpeg(file))) {
+    // A list file names any path: only pictures of the pictures folder go out. A row naming
+    // another file fails before anything is sent.
+    if (!file_inside_folder(file, folder) || !decodes_as_jpeg(file)) {
       app.virhelogi("Kuvaa ei l\xe4hetetty, se ei ole kuvakansion JPEG-kuva: " + name);
       return false;
     }

@@ -114,9 +114,6 @@ struct PublishRun {
   // The row shows "Virhe!" and the new id as soon as the create step answers, so that an
   // interrupted row is probed, not created again, by the next run.
   bool mark_created = false;
-  // Picture files must lie inside the pictures folder and decode as JPEG; a row naming
-  // another file fails before anything is sent.
-  bool pictures_folder_only = false;
   // Called after a row's cells changed (new id, state).
   std::function<void()> row_changed;
   // Called when the bar position or the title changes.

@@ -43,7 +43,7 @@ void TForm1::create() {
   const std::string& forced = a.deployment().data_dir;
   if (!forced.empty()) {
     a.data_folder = forced.back() == '/' ? forced : forced + "/";
-    create_folders(a.data_folder.substr(0, a.data_folder.size() - 1));
+    create_folders(a.data_folder.substr(0, a.data_folder.size() - 1), true);
   } else {
     a.data_folder = executable_folder(a.executable());
     // 4. the desktop test; a package install keeps its data in the user's own folders
@@ -68,7 +68,8 @@ void TForm1::create() {
   // left, and a log fixed there would never be saved.
   a.errorlog_file = a.data_folder + "errorlog.txt";
   // 10.
-  if (file_exists(a.data_folder + "Vorkalo.dat")) {
+  // A settings file another user put there is not read: it could send the uploads away.
+  if (file_exists(a.data_folder + "Vorkalo.dat") && owned_by_user(a.data_folder + "Vorkalo.dat")) {
     lue_asetukset(a, a.data_folder + "Vorkalo.dat");
     // The account goes into this window at once; the other windows copy theirs later.
     userid.text = a.settings.main.userid;
@@ -350,7 +351,7 @@ void TForm1::session_end() {
 void TForm1::offer_recovery() {
   App& a = app();
   const std::string file = recovery_file();
-  if (!file_exists(file)) return;
+  if (!file_exists(file) || !owned_by_user(file)) return;
   if (a.dialogs().message("Edellisell\xe4 kerralla ohjelma suljettiin, kun listaa ei ollut "
                           "tallennettu.\r\rHaluatko avata tallentamattoman listan?",
                           DialogButtons::YesNo) == DialogResult::Yes) {
@@ -360,6 +361,7 @@ void TForm1::offer_recovery() {
       list_file_name.clear();
       list_modified = true;  // still not saved anywhere the user chose
       delete_file(file);
+      bring_pictures_into_folder();
       return;
     }
     a.dialogs().show_message(error);

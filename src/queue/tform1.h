@@ -214,6 +214,10 @@ class TForm1 : public Form {
   // Puts a list file into the queue with the opening steps; false (queue unchanged) when
   // the file is refused.
   bool open_list_file(const std::string& file_name);
+  // Pictures of the queue outside the pictures folder are copied into it, encoded anew,
+  // and the rows name the copies; the files are named in one message. Only pictures of
+  // the folder are ever sent, so older lists that name other files keep working.
+  void bring_pictures_into_folder();
 
   // Close sequence. The user's close asks about an unsaved queue; a session end or
   // SIGTERM closes without questions after writing the queue to the recovery file.

@@ -1,8 +1,12 @@
 // The main window's list files: open, save and clear the queue.
+#include <map>
+
 #include "app/app.h"
+#include "pictures/picture_files.h"
 #include "queue/list_files.h"
 #include "queue/tform1.h"
 #include "util/files.h"
+#include "util/helpers.h"
 #include "util/text.h"
 
 namespace {
@@ -14,6 +18,15 @@ bool ends_with_ignore_case(const std::string& text, const std::string& tail) {
 std::string extension_of(const std::string& name) {
   const auto dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(dot);
+}
+
+// File names one to a line; a long list ends with the count of the rest.
+std::string name_lines(const std::vector<std::string>& names) {
+  constexpr std::size_t shown = 10;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) text += "\r\n" + names[i];
+  if (names.size() > shown) text += "\r\n... ja " + std::to_string(names.size() - shown) + " muuta";
+  return text;
 }
 }  // namespace
 
@@ -76,7 +89,66 @@ bool TForm1::open_list_file(const std::string& file_name) {
       file_name);
   list_modified = false;
   jarjestys.item_index = 0;
+  bring_pictures_into_folder();
   return true;
+}
+
+void TForm1::bring_pictures_into_folder() {
+  App& a = app();
+  const std::string folder = a.data_folder + "ilmoitustenkuvat";
+  auto outside = [&](const std::string& slot) {
+    return !slot.empty() && !file_inside_folder(slot, folder);
+  };
+  std::map<std::string, std::string> copies;  // picture outside -> its copy, "" if none
+  for (int r = 1; r < sg.row_count(); ++r)
+    for (const std::string& slot : split_slots(sg.cell(col::Image, r)))
+      if (outside(slot)) copies.emplace(slot, std::string());
+  if (copies.empty()) return;
+
+  a.stop_flag = false;
+  naytapaneeli1("Kopioidaan kuvia kuvakansioon..", static_cast<int>(copies.size()), true);
+  std::vector<std::string> copied, unreadable;
+  for (auto& [file, copy] : copies) {
+    a.pump().run();
+    if (a.stop_flag) break;
+    copy = copy_into_pictures_folder(a, file);
+    (copy.empty() ? unreadable : copied).push_back(file);
+    ++prog.position;
+  }
+  piilotapaneeli();
+  // Rows are looked up again: the pump ran between the pictures.
+  for (int r = 1; r < sg.row_count(); ++r) {
+    PictureSlots slots = split_slots(sg.cell(col::Image, r));
+    bool changed = false;
+    for (std::string& slot : slots) {
+      const auto at = copies.find(slot);
+      if (at == copies.end() || at->second.empty()) continue;
+      slot = at->second;
+      changed = true;
+    }
+    if (changed) sg.set_cell(col::Image, r, merge_slots(slots));
+  }
+  if (!copied.empty()) list_modified = true;
+
+  std::vector<std::string> parts;
+  if (!copied.empty())
+    parts.push_back(
+        "Listan kuvia oli kuvakansion ulkopuolella. Ne kopioitiin kuvakansioon ilman "
+        "tiedostojen muita tietoja (kuten kameran ja sijainnin tiedot), ja ilmoituksiin "
+        "l\xe4hetet\xe4\xe4n vain kopiot:" +
+        name_lines(copied));
+  if (!unreadable.empty())
+    parts.push_back(
+        "N\xe4it\xe4 kuvakansion ulkopuolisia tiedostoja ei voitu lukea kuvina, eik\xe4 "
+        "niit\xe4 l\xe4hetet\xe4:" +
+        name_lines(unreadable));
+  if (a.stop_flag)
+    parts.push_back(
+        "Kopiointi keskeytettiin: loppuja kuvakansion ulkopuolisia kuvia ei "
+        "l\xe4hetet\xe4.");
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "\r\n\r\n") + part;
+  a.dialogs().show_message(text);
 }
 
 bool TForm1::tallenna_lista() {

@@ -6,6 +6,7 @@
 #include "net/json.h"
 #include "net/paged_fetch.h"
 #include "net/signin.h"
+#include "net/transport.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/helpers.h"
@@ -128,6 +129,9 @@ void TForm1::kirjauduulos(const Control* sender) {
   a.api_userid.clear();
   a.api_token.clear();
   a.api_token_time = 0;
+  // The website's session goes too, also when its own sign-out failed: the next account
+  // must not act in this one's.
+  if (a.xmlhttp) a.xmlhttp->clear_cookies();
   kirjautuminen.visible = false;
   Log_out.visible = false;
   Log_in.visible = true;

@@ -135,6 +135,7 @@ void QtPump::run() {
 }
 
 void QtShell::open(const std::string& target) {
+  if (!shell_target_allowed(target)) return;
   QString t = qs(target);
   QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
   QDesktopServices::openUrl(url);

@@ -32,6 +32,22 @@ bool create_folder(std::string_view path) {
   return errno == EEXIST && folder_exists(path);
 }
 
+bool own_private_folder(std::string_view path) {
+  if (path.empty()) return false;
+  const std::string p = os(path);
+  if (::mkdir(p.c_str(), 0700) == 0) return true;
+  struct stat st {};
+  if (errno != EEXIST || ::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::geteuid())
+    return false;
+  return (st.st_mode & 077) == 0 || ::chmod(p.c_str(), 0700) == 0;
+}
+
+bool owned_by_user(std::string_view path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(os(path).c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 bool delete_file(std::string_view path) { return ::unlink(os(path).c_str()) == 0; }
 
 bool rename_file(std::string_view from, std::string_view to) {

@@ -8,6 +8,12 @@ bool file_exists(std::string_view path);
 bool folder_exists(std::string_view path);
 // Creates one folder (its parent must exist); true when it exists afterwards.
 bool create_folder(std::string_view path);
+// A folder for the user alone: made with mode 0700, or an existing one that is a real
+// folder (not a link) of the running user, closed to others if it was open. False for
+// anything else: a link, a file, or a folder another user owns.
+bool own_private_folder(std::string_view path);
+// True when the file belongs to the running user (a link counts as itself).
+bool owned_by_user(std::string_view path);
 bool delete_file(std::string_view path);
 bool rename_file(std::string_view from, std::string_view to);
 // Reads the whole file; false when it cannot be read.

@@ -1,15 +1,19 @@
 // Start-up of the main window: where the data folder goes, its subfolders, the error log,
 // and the close sequence.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/app.h"
 #include "app/data_folder.h"
 #include "app/deployment.h"
+#include "app/settings_file.h"
 #include "queue/list_files.h"
 #include "queue/tform1.h"
 #include "test_app.h"
@@ -27,6 +31,8 @@ class FolderEnvGuard {
     save("XDG_DATA_HOME");
     save("XDG_CONFIG_HOME");
     save("TEMP");
+    save("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
     fs::create_directories(root / "home/Desktop");
     fs::create_directories(root / "tmp");
     ::setenv("HOME", (root / "home").c_str(), 1);
@@ -161,13 +167,111 @@ TEST(DataFolder, AnyCharactersInFolderNamesReachTheFileSystem) {
   }
 }
 
-TEST(DataFolder, TempWhenApplicationDataCannotBeMade) {
+int mode_of(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path_to_os(path).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// Without application data the data folder is one of the user's own, never the shared
+// temporary folder where another user could leave a settings file or a recovery list.
+TEST(DataFolder, PrivateFolderWhenApplicationDataCannotBeMade) {
+  const std::string uid = std::to_string(::geteuid());
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& root)> before;
+    std::function<std::string(const fs::path& root)> expected;  // "" = a new mkdtemp folder
+  } cases[] = {
+      {"runtime folder",
+       [](const fs::path& root) {
+         fs::create_directories(root / "run");
+         ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+       },
+       [](const fs::path& root) { return (root / "run/vorkalo/").string(); }},
+      {"own folder in TEMP", [](const fs::path&) {},
+       [uid](const fs::path& root) { return (root / ("tmp/vorkalo-" + uid + "/")).string(); }},
+      {"own folder left open is closed",
+       [uid](const fs::path& root) {
+         fs::create_directories(root / ("tmp/vorkalo-" + uid));
+         ::chmod((root / ("tmp/vorkalo-" + uid)).c_str(), 0777);
+       },
+       [uid](const fs::path& root) { return (root / ("tmp/vorkalo-" + uid + "/")).string(); }},
+      {"a link planted under the name",
+       [uid](const fs::path& root) {
+         fs::create_directories(root / "vieras");
+         fs::create_directory_symlink(root / "vieras", root / ("tmp/vorkalo-" + uid));
+       },
+       [](const fs::path&) { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    FolderEnvGuard env(root.path());
+    std::ofstream(root.path() / "blocker") << "x";
+    ::setenv("XDG_DATA_HOME", (root.path() / "blocker/share").c_str(), 1);
+    c.before(root.path());
+    StartedApp s(root.path().string() + "/blocker/vorkalo/vorkalo");
+    const std::string data = s.app->data_folder;
+    const std::string expected = c.expected(root.path());
+    if (expected.empty()) {
+      EXPECT_EQ(data.rfind(root.path().string() + "/tmp/vorkalo-", 0), 0u) << data;
+      EXPECT_NE(data, root.path().string() + "/tmp/vorkalo-" + uid + "/");
+      EXPECT_TRUE(fs::is_empty(root.path() / "vieras"));
+    } else {
+      EXPECT_EQ(data, expected);
+    }
+    EXPECT_EQ(mode_of(data.substr(0, data.size() - 1)), 0700);
+    EXPECT_TRUE(folder_exists(data + "kohdelistat"));
+  }
+}
+
+// A folder under the name that belongs to another user is never used, nor is a settings
+// file there read. Making such a folder needs root.
+TEST(DataFolder, AnotherUsersFolderIsNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
   TempDir root;
   FolderEnvGuard env(root.path());
-  std::ofstream(root.path() / "blocker") << "x";
-  ::setenv("XDG_DATA_HOME", (root.path() / "blocker/share").c_str(), 1);
-  StartedApp s(root.path().string() + "/blocker/vorkalo/vorkalo");
-  EXPECT_EQ(s.app->data_folder, root.path().string() + "/tmp/");
+  const fs::path planted = root.path() / "tmp/vorkalo-0";
+  fs::create_directories(planted);
+  std::ofstream(planted / "Vorkalo.dat") << "Omapalvelin:http://vieras.invalid/upload.php\r\n";
+  ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown((planted / "Vorkalo.dat").c_str(), 65534, 65534), 0);
+  FolderEnvironment e;
+  e.temp = (root.path() / "tmp").string();
+  const std::string chosen = private_fallback_folder(e);
+  EXPECT_NE(chosen, planted.string() + "/");
+  EXPECT_EQ(mode_of(chosen.substr(0, chosen.size() - 1)), 0700);
+
+  // The same file in a data folder of ours is ignored too.
+  TestApp t{false};
+  const std::string dat = t.dir.folder() + "Vorkalo.dat";
+  fs::copy_file(planted / "Vorkalo.dat", path_to_os(dat));
+  ASSERT_EQ(::chown(path_to_os(dat).c_str(), 65534, 65534), 0);
+  t.app->create_windows();
+  EXPECT_EQ(t.app->settings.settings.omapalvelin, "");
+}
+
+// The settings and the error log are written for the user alone, and the application
+// data folder is made closed to others, whatever the umask.
+TEST(DataFolder, PrivateFilesAndFolder) {
+  TempDir root;
+  FolderEnvGuard env(root.path());
+  const mode_t old_mask = ::umask(022);
+  {
+    StartedApp s(root.path().string() + "/home/Desktop/vorkalo");
+    const std::string data = root.path().string() + "/home/.local/share/Vorkalo/";
+    ASSERT_EQ(s.app->data_folder, data);
+    EXPECT_EQ(mode_of(data.substr(0, data.size() - 1)), 0700);
+    ASSERT_TRUE(tallenna_asetukset(*s.app, true));
+    EXPECT_EQ(mode_of(data + "Vorkalo.dat"), 0600);
+    s.app->virhelogi("Kuvaa ei l\xe4hetetty");
+    s.app->save_errorlog();
+    EXPECT_EQ(mode_of(data + "errorlog.txt"), 0600);
+  }
+  // A folder an earlier version made open is closed at the next start.
+  ::chmod((root.path() / "home/.local/share/Vorkalo").c_str(), 0755);
+  StartedApp again(root.path().string() + "/home/Desktop/vorkalo");
+  EXPECT_EQ(mode_of(root.path().string() + "/home/.local/share/Vorkalo"), 0700);
+  ::umask(old_mask);
 }
 
 TEST(ErrorLog, LinesCarryProgramClockAndSaveOnlyWhenNotEmpty) {
@@ -202,6 +306,27 @@ TEST(ErrorLog, ShowLogOpensFileOrSaysEmpty) {
   app.form1().naytalogiClick();
   ASSERT_EQ(t.shell.opened.size(), 1u);
   EXPECT_EQ(t.shell.opened[0], app.errorlog_file);
+}
+
+// Only web addresses and absolute paths reach the desktop's opener; anything else a
+// page or a file could carry is logged and left.
+TEST(Shell, OpensOnlyWebAddressesAndAbsolutePaths) {
+  TestApp t;
+  const std::string opened[] = {"http://tuvora.example/kohteet/123", "HTTPS://tuvora.example/",
+                                t.app->data_folder, t.app->data_folder + "errorlog.txt"};
+  const std::string refused[] = {"",
+                                 "file:///etc/passwd",
+                                 "smb://palvelin/jako",
+                                 "javascript:alert(1)",
+                                 "mailto:myyja@example.invalid",
+                                 "http:///etc/passwd",
+                                 "errorlog.txt",
+                                 "~/Kuvat",
+                                 "http://tuvora.example/\nrivi"};
+  for (const std::string& target : opened) t.app->avaalinkki(target);
+  for (const std::string& target : refused) t.app->avaalinkki(target);
+  EXPECT_EQ(t.shell.opened, std::vector<std::string>(std::begin(opened), std::end(opened)));
+  EXPECT_EQ(t.app->errorlog.lines.size(), std::size(refused));
 }
 
 TEST(CloseSequence, UnsavedQueueQuestion) {

@@ -26,6 +26,11 @@ class ListingPictures : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
+    Deployment d = app().deployment();
+    d.tuvorakuva_base = sandbox().origin() + tuvora_sandbox::tuvorakuva_path;
+    t = std::make_unique<TestApp>(d);
+    t->clock.tick = 1000;
+    t->clock.local = SystemClock().now();
     app().form1().userid.text = "demo";
     app().form1().password.text = "demo";
     lamp = item("Vanha p\u00f6yt\u00e4lamppu");
@@ -246,6 +251,33 @@ TEST_F(ListingPictures, MissingPicturesOfMarkedRowsAreFetched) {
             "Voit yritt\xe4\xe4 kohteiden ilmoittamista uudelleen.");
   // The editor's slots are not touched by the queue's downloads.
   EXPECT_EQ(f2().picture_count, 0);
+}
+
+// A list file can name any address: pictures come only from the marketplace's own
+// picture host, never from another server (here one on another port).
+TEST_F(ListingPictures, MissingPicturesComeOnlyFromTheMarketplacesHost) {
+  tuvora_sandbox::Server other;
+  ASSERT_NE(other.start(0), 0);
+  other.seed("demo");
+  const std::string foreign = other.picture_base() + "kuvat/" +
+                              std::to_string(sandbox().with_store([&](tuvora_sandbox::Store& s) {
+                                return s.items.at(bike).pictures.at(0);
+                              })) +
+                              "_orig.jpg";
+  Grid& sg = f1().sg;
+  sg.set_cell(col::Kohde, 1, std::to_string(bike));
+  sg.set_cell(col::Title, 1, "Polkupy\xf6r\xe4");
+  sg.set_cell(col::Imageurl, 1, foreign + ";" + picture_addresses(bike)[1]);
+  sg.set_cell(col::Valitse, 1, "x");
+  download_missing_pictures(app());
+  other.settle();
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_EQ(split_slots(sg.cell(col::Image, 1))[0], "");
+  EXPECT_EQ(split_slots(sg.cell(col::Image, 1))[1],
+            pictures_folder() + "vki" + std::to_string(bike) + "_2.jpg");
+  EXPECT_EQ(last_log(), "Kuvaa ei haettu, osoite ei ole kauppapaikan: " + foreign);
+  EXPECT_NE(t->dialogs.last().find("Kuvat, joita ei voitu hakea: 1kpl"), std::string::npos);
+  other.stop();
 }
 
 TEST_F(ListingPictures, StopDuringMissingPicturesFetchesNoMoreButKeepsPresentNames) {

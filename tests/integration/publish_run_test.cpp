@@ -166,6 +166,33 @@ TEST_F(PublishRunTest, PublishesTheMarkedRowsWithTheirPictures) {
             (std::vector<std::string>{"POST", "POST images", "POST images", "PUT", "POST", "PUT"}));
 }
 
+// Rows that name files outside the pictures folder, as any list file can, fail before
+// anything is sent; only pictures of the folder go out.
+TEST_F(PublishRunTest, PicturesOutsideTheFolderAreNotSent) {
+  Bitmap b(32, 24);
+  b.fill(0x336699);
+  ASSERT_TRUE(write_jpeg(b, app().data_folder + "yksityinen.jpg"));
+  const int relative = add_row("Rivi A");
+  sg().set_cell(col::Image, relative, "../yksityinen.jpg");
+  const int absolute = add_row("Rivi B", 1);
+  sg().set_cell(col::Image, absolute,
+                sg().cell(col::Image, absolute) + ";" + app().data_folder + "yksityinen.jpg");
+  const int inside = add_row("Rivi C", 1);
+  f1().ilmoitakohteetClick();
+
+  for (int r : {relative, absolute}) {
+    EXPECT_EQ(sg().cell(col::Tila, r), "Virhe!");
+    EXPECT_EQ(sg().cell(col::UusiId, r), "");
+  }
+  EXPECT_EQ(sg().cell(col::Tila, inside), "OK");
+  EXPECT_EQ(count("POST", "/images"), 1);
+  EXPECT_EQ(listings().size(), 1u);
+  bool logged = false;
+  for (const std::string& line : app().errorlog.lines)
+    logged = logged || line.ends_with("kuvakansion JPEG-kuva: ../yksityinen.jpg");
+  EXPECT_TRUE(logged);
+}
+
 TEST_F(PublishRunTest, ChecksStopTheRunBeforeAnythingIsSent) {
   f1().ilmoitakohteetClick();
   EXPECT_EQ(t->dialogs.last(), "Yht\xe4\xe4n kohdetta ei ole valittu..");

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/tform7.h"
+#include "editor/tform2.h"
+#include "net/http.h"
+#include "net/signin.h"
 #include "net/transport.h"
 #include "test_app.h"
 
@@ -186,5 +190,76 @@ TEST_F(Redirects, HeaderValuesAndAddressesAreSafeOnTheWire) {
   // The server decodes the path: the UTF-8 letters arrive whole.
   EXPECT_EQ(a.seen()[0].path, "/haku/p\xc3\xa4\xc3\xa4 ty\xc3\xb6");
   EXPECT_EQ(encode_address("http://h/p\xe4 x", true), "http://h/p%C3%A4%20x");
+}
+
+// A body is never sent again to another host: a 307 or 308 keeps the method and body, so
+// following it would hand the form to whoever the answer names. A 302 turns a POST into a
+// bodiless GET and may still be followed.
+TEST_F(Redirects, ABodyNeverFollowsARedirectToAnotherHost) {
+  Host a, b("localhost");
+  ASSERT_TRUE(a.up() && b.up());
+  b.page(R"(/.*)", "vieras");
+  a.redirect("/post307", b.base() + "/vieras", 307);
+  a.redirect("/post308", b.base() + "/vieras", 308);
+  a.redirect("/put302", b.base() + "/vieras", 302);
+  a.redirect("/post302", b.base() + "/vieras", 302);
+  struct Case {
+    std::string method, path;
+  } refused[] = {{"POST", "/post307"}, {"POST", "/post308"}, {"PUT", "/put302"}};
+  for (const Case& c : refused) {
+    const HttpAnswer answer = get(a.base() + c.path, c.method, "username=myyja&password=S4lainen!");
+    EXPECT_EQ(answer.end, HttpAnswer::End::Failed) << c.path;
+    EXPECT_NE(answer.error.find("Uudelleenohjausta ei seurattu"), std::string::npos) << c.path;
+  }
+  EXPECT_TRUE(b.seen().empty());
+
+  const HttpAnswer get_after = get(a.base() + "/post302", "POST", "username=myyja");
+  EXPECT_EQ(get_after.status, 200);
+  ASSERT_EQ(b.seen().size(), 1u);
+  EXPECT_EQ(b.seen()[0].method, "GET");
+  EXPECT_EQ(b.seen()[0].body, "");
+}
+
+// The marketplace sign-in, the website sign-in and the branded picture host answer their
+// posts with a 307 to another port: the password reaches only the host it was typed for,
+// and each failure leaves a line in the log.
+TEST(PasswordPosts, FollowNoRedirect) {
+  Host a, b("localhost");
+  ASSERT_TRUE(a.up() && b.up());
+  b.page(R"(/.*)", "vieras");
+  const std::string steal = b.base() + "/steal";
+  a.redirect("/tuvora/api/1.1/authentication/", steal, 307);
+  a.server_.Get("/tuvora/www/kirjaudu", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{'token':'abc123'}", "text/html");
+  });
+  a.server_.Post("/tuvora/www/kirjaudu", [steal](const httplib::Request&, httplib::Response& res) {
+    res.status = 307;
+    res.set_header("Location", steal);
+  });
+  a.page("/tuvora/www/", "etusivu");
+  a.redirect("/kuva/multikuva.php", steal, 307);
+  Deployment d;
+  d.api_base = a.base() + "/tuvora/api/1.1/";
+  d.www_base = a.base() + "/tuvora/www/";
+  d.maker_base = a.base() + "/maker/";
+  d.tuvorakuva_base = a.base() + "/kuva/";
+  d.open_route = "api";
+  TestApp t(d);
+  App& app = *t.app;
+
+  EXPECT_FALSE(check_api_token(app, "myyja", "S4lainen!"));
+  EXPECT_FALSE(app.errorlog.empty());
+  EXPECT_FALSE(website_sign_in(app, "myyja", "S4lainen!"));
+  app.form7().hktunnus.text = "myyja";
+  app.form7().hksalasana.text = "S4lainen!";
+  t.dialogs.file_lists.push_back({std::string(VORKALO_FIXTURES) + "/pictures/photo.jpg"});
+  app.form2().tuvorakuva2(false);
+  EXPECT_TRUE(app.form2().description.text().empty());
+
+  EXPECT_TRUE(b.seen().empty());
+  int posts = 0;
+  for (const Seen& s : a.seen())
+    if (s.method == "POST") ++posts;
+  EXPECT_EQ(posts, 3);
 }
 }  // namespace

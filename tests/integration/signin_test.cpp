@@ -240,11 +240,19 @@ TEST_F(SignIn, SignOut) {
   EXPECT_EQ(t->dialogs.shown, std::vector<std::string>{"Ulos kirjautuminen ep\xe4onnistui!"});
   EXPECT_TRUE(f1().Log_out.visible);
   EXPECT_FALSE(app().api_token.empty());
-  // The sign-out after a failed sign-in resets without a message.
+  // The sign-out after a failed sign-in resets without a message, and forgets the
+  // website's session although the website did not end it: no cookie of the old account
+  // goes out with the next request.
   f1().kirjauduulos(nullptr);
   EXPECT_EQ(t->dialogs.shown.size(), 1u);
   EXPECT_TRUE(f1().Log_in.visible);
   EXPECT_TRUE(app().api_token.empty());
+  sandbox().clear_requests();
+  EXPECT_EQ(xmlhttpget(app(), www() + "omasivu", {}, {}, 10000).find("kirjaudu-ulos"),
+            std::string::npos);
+  const auto own_page = requests_to(std::string(tuvora_sandbox::www_path) + "omasivu");
+  ASSERT_FALSE(own_page.empty());
+  EXPECT_EQ(own_page[0].header("Cookie"), "");
 
   f1().kirjaudu();
   f1().kirjauduulos(&f1().Log_out);

@@ -6,6 +6,9 @@
 
 #include "app/app.h"
 #include "app/tform7.h"
+#include "pictures/bitmap.h"
+#include "pictures/decode.h"
+#include "pictures/jpeg_write.h"
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
@@ -325,6 +328,70 @@ TEST_F(ListButtons, OpenFindsPicturesBesideAListFromAnotherFolder) {
   ASSERT_TRUE(f.avaa_lista());
   EXPECT_EQ(f.sg.cell(col::Image, 1),
             root + "ilmoitustenkuvat/a.jpg;" + root + "ilmoitustenkuvat/b.jpg");
+}
+
+// A JPEG with camera data: an Exif segment holding a place, and bytes after the picture.
+std::string camera_jpeg(const std::string& file) {
+  Bitmap b(40, 30);
+  b.fill(0x336699);
+  std::string bytes;
+  if (!write_jpeg(b, file) || !read_file(file, bytes)) return {};
+  const std::string exif = std::string("Exif\0\0", 6) + "GPS 60.1699N 24.9384E";
+  const std::string segment = std::string("\xff\xe1") + static_cast<char>((exif.size() + 2) >> 8) +
+                              static_cast<char>((exif.size() + 2) & 0xff) + exif;
+  bytes = bytes.substr(0, 2) + segment + bytes.substr(2) + "KOTIOSOITE";
+  write_file_atomic(file, bytes);
+  return bytes;
+}
+
+// A list naming pictures outside the pictures folder (relative with "..", absolute): the
+// rows get copies inside the folder that carry only the picture, one message names the
+// files, and the originals stay as they were.
+TEST_F(ListButtons, OpenCopiesOutsidePicturesIntoThePicturesFolder) {
+  const std::string data = t.app->data_folder;
+  const std::string pictures = data + "ilmoitustenkuvat/";
+  const std::string near = camera_jpeg(data + "oma.jpg");
+  TempDir elsewhere;
+  const std::string far_file = elsewhere.folder() + "IMG_0001.jpg";
+  const std::string far = camera_jpeg(far_file);
+  ASSERT_FALSE(near.empty() || far.empty());
+  write_file_atomic(elsewhere.folder() + "teksti.jpg", "ei kuva");
+  write_file_atomic(pictures + "sisalla.jpg", near);
+  const std::string file = lists + "vieras.vki";
+  write_file_atomic(file,
+                    "34,3\r\n2,0,Kohteen nimi\r\n26,0,Image\r\n"
+                    "2,1,Lamppu\r\n26,1,../oma.jpg;" +
+                        far_file +
+                        ";sisalla.jpg\r\n"
+                        "2,2,Tuoli\r\n26,2," +
+                        far_file + ";" + elsewhere.folder() + "teksti.jpg\r\n");
+  choose(file);
+  ASSERT_TRUE(f.avaa_lista());
+
+  const PictureSlots first = split_slots(f.sg.cell(col::Image, 1));
+  const PictureSlots second = split_slots(f.sg.cell(col::Image, 2));
+  EXPECT_EQ(first[2], pictures + "sisalla.jpg");
+  EXPECT_EQ(second[0], first[1]);                           // one copy for a file named twice
+  EXPECT_EQ(second[1], elsewhere.folder() + "teksti.jpg");  // not a picture: left, never sent
+  for (const std::string& copy : {first[0], first[1]}) {
+    ASSERT_TRUE(file_inside_folder(copy, pictures)) << copy;
+    std::string bytes;
+    ASSERT_TRUE(read_file(copy, bytes));
+    Bitmap b;
+    EXPECT_TRUE(decode_picture(PictureFormat::jpeg, bytes, b));
+    EXPECT_EQ(b.width, 40);
+    EXPECT_EQ(bytes.find("GPS"), std::string::npos);
+    EXPECT_EQ(bytes.find("Exif"), std::string::npos);
+    EXPECT_EQ(bytes.find("KOTIOSOITE"), std::string::npos);
+  }
+  std::string original;
+  EXPECT_TRUE(read_file(far_file, original) && original == far);
+  ASSERT_EQ(t.dialogs.shown.size(), 1u);
+  const std::string& message = t.dialogs.shown[0];
+  EXPECT_NE(message.find(data + "ilmoitustenkuvat/../oma.jpg"), std::string::npos) << message;
+  EXPECT_NE(message.find(far_file), std::string::npos);
+  EXPECT_NE(message.find("teksti.jpg"), std::string::npos);
+  EXPECT_TRUE(f.list_modified);  // the rows now name the copies
 }
 
 // One stray quote in a field that is not quoted makes the rest of the file one unfinished

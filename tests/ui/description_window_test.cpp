@@ -101,6 +101,44 @@ TEST(DescriptionWindowView, EditorRoundTrip) {
       << back;
 }
 
+// The editor page lets a description reach nothing but pictures: a connection, a frame or
+// an object that got past the editor is refused by the page's own policy.
+TEST(DescriptionWindowView, EditorPageAllowsNoConnectionsFramesOrObjects) {
+  WebApp w;
+  TForm2& editor = w.app().form2();
+  editor.description.set_text("<p>Kuvaus</p>");
+  w.hub->handle([&] { editor.XiButton1Click(); });
+  ASSERT_TRUE(w.app().form6().visible);
+  w.eval(
+      "(function(){var seen=[];window.vorkaloSeen=seen;"
+      "var area=document.querySelector('iframe').contentDocument;"
+      "[document,area].forEach(function(d){d.addEventListener('securitypolicyviolation',"
+      "function(e){seen.push(e.effectiveDirective);});});"
+      "try{fetch('http://127.0.0.1:9/yhteys').catch(function(){});}catch(e){}"
+      "try{new WebSocket('ws://127.0.0.1:9/ws');}catch(e){}"
+      "var f=area.createElement('iframe');f.src='http://127.0.0.1:9/kehys';"
+      "area.body.appendChild(f);"
+      "var o=area.createElement('object');o.data='http://127.0.0.1:9/olio';"
+      "area.body.appendChild(o);"
+      "var i=area.createElement('img');i.src='data:image/gif;base64,"
+      "R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==';area.body.appendChild(i);"
+      "return 1;})()");
+  std::string seen;
+  for (int i = 0; i < 100; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen = w.eval("window.vorkaloSeen.slice().sort().join(',')");
+    if (seen.find("object-src") != std::string::npos &&
+        seen.find("frame-src") != std::string::npos &&
+        seen.find("connect-src,connect-src") != std::string::npos)
+      break;
+  }
+  EXPECT_NE(seen.find("connect-src,connect-src"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("frame-src"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("object-src"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("img-src"), std::string::npos) << seen;
+  w.hub->handle([&] { w.app().form6().XiButton1Click(); });
+}
+
 TEST(DescriptionWindowView, PreviewShowsFivePicturesAndNothingElse) {
   WebApp w;
   TForm2& editor = w.app().form2();

@@ -7,24 +7,7 @@ set -euo pipefail
 tool=$1
 sandbox=$2
 examples=$3
-work=$(mktemp -d)
-"$sandbox" --port 0 --seed demo >"$work/sandbox.out" &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for _ in $(seq 100); do
-  grep -q '^VORKALO_OPEN_ROUTE=' "$work/sandbox.out" && break
-  sleep 0.1
-done
-while IFS='=' read -r name value; do
-  case "$name" in VORKALO_*) export "$name=$value" ;; esac
-done <"$work/sandbox.out"
-origin=${VORKALO_API_BASE%%/tuvora/*}
-
-export VORKALO_DATA_DIR="$work/data/"
-mkdir -p "$work/data/kohdelistat" "$work/data/ilmoitustenkuvat"
-cp "$examples/ilmoitustenkuvat/"*.jpg "$work/data/ilmoitustenkuvat/"
-list="$work/data/kohdelistat/lista.vki"
+. "$(dirname "$0")/sandbox_env.sh"
 cp "$examples/esimerkkilista.vki" "$list"
 
 open_listings() {

@@ -4,9 +4,13 @@
 //                   [--close-at "DD.MM HH:NN"] [--start-at "DD.MM HH:NN"]
 //                   [--download-missing] [--accept-long]
 // The password comes from the keyring, else VORKALO_PASSWORD, else the first line of
-// standard input. Progress goes to standard error, the summary to standard output; the
-// row states and new ids are written back into the list. Exit 0 when every marked row was
-// published, 1 when some failed (run again to retry them), 2 on wrong usage or sign-in.
+// standard input (typed at a terminal, it is not echoed). The tool never updates itself.
+// Progress goes to standard error, the summary to standard output; the row states and new
+// ids are written back into the list. Exit 0 when every marked row was published, 1 when
+// some failed (run again to retry them), 2 on wrong usage or sign-in.
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "app/app.h"
 #include "app/deployment.h"
 #include "app/keyring.h"
+#include "app/tform7.h"
 #include "queue/list_files.h"
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
@@ -61,6 +66,12 @@ struct Options {
   bool accept_long = false;
 };
 
+// The self-update question: the tool would replace its own file with the desktop program.
+bool is_update_question(const std::string& text) {
+  return text.rfind("Uusi versio ", 0) == 0 &&
+         text.find("P\xe4ivitet\xe4\xe4nk\xf6?") != std::string::npos;
+}
+
 // The questions of the run, answered as the options say; the command itself confirms.
 class AnsweringDialogs : public Dialogs {
  public:
@@ -81,6 +92,7 @@ class AnsweringDialogs : public Dialogs {
       to_stderr(text + "\r\n(--accept-long hyv\xe4ksyy 14 vrk:n aukiolon.)");
       return DialogResult::Cancel;
     }
+    if (is_update_question(text)) return DialogResult::Cancel;
     if (text.rfind("Osassa valituista ei ole kuvaa", 0) == 0) {
       if (o_.download_missing && !offered_pictures) {
         offered_pictures = true;
@@ -216,15 +228,44 @@ bool parse(const std::vector<std::string>& args, Options& o) {
   return true;
 }
 
+// The terminal as it was before the password; Ctrl+C while typing gives the echo back.
+termios terminal_before{};
+void restore_terminal_and_end(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_before);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// One line of standard input; typed at a terminal it is asked for and not echoed.
+std::string read_password_line() {
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &terminal_before) == 0;
+  if (terminal) {
+    std::signal(SIGINT, restore_terminal_and_end);
+    std::signal(SIGTERM, restore_terminal_and_end);
+    termios quiet = terminal_before;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::fputs("Salasana: ", stderr);
+    std::fflush(stderr);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_before);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::fputs("\n", stderr);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 std::string password_for(const std::string& user) {
   std::string pw;
   Keyring keyring;
   if (keyring.lookup(keyring_marketplace, user, pw) == KeyringResult::Ok && !pw.empty()) return pw;
   if (const char* env = std::getenv("VORKALO_PASSWORD"); env && *env) return utf8_to_cp1252(env);
-  std::string line;
-  std::getline(std::cin, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return utf8_to_cp1252(line);
+  return utf8_to_cp1252(read_password_line());
 }
 }  // namespace
 
@@ -277,6 +318,8 @@ int main(int argc, char** argv) {
 
   f.userid.text = o.user;
   f.password.text = password_for(o.user);
+  // No daily version check: an unattended run must not offer to replace the tool.
+  app.form7().updates.checked = false;
   f.kirjaudu();
   if (!f.Log_out.visible) return 2;
   // The marketplace clock after sign-in decides which day "today" is.
@@ -313,6 +356,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!dialogs.summary.empty()) std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
-  if (!app.errorlog.empty()) to_stderr("Virhelogi: " + app.errorlog_file);
+  // Named only when written: the run's summary saves the log only after errors.
+  if (app.save_errorlog()) to_stderr("Virhelogi: " + app.errorlog_file);
   return valittujakohteita(f.sg, col::Valitse) == 0 ? 0 : 1;
 }
