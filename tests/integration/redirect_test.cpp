@@ -12,6 +12,7 @@
 #include "net/signin.h"
 #include "net/transport.h"
 #include "test_app.h"
+#include "test_paths.h"
 
 namespace {
 struct Seen {
