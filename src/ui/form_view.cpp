@@ -36,6 +36,10 @@ void FormView::closeEvent(QCloseEvent* event) {
 
 void FormView::handle(const std::function<void()>& handler) { hub.handle(handler); }
 
+void FormView::remove_event_filters() {
+  for (QObject* child : findChildren<QObject*>()) child->removeEventFilter(this);
+}
+
 void FormView::on_click(QPushButton* button, std::function<void()> handler) {
   connect(button, &QPushButton::clicked, [this, h = std::move(handler)] { handle(h); });
 }

@@ -25,6 +25,11 @@ class FormView : public QMainWindow {
   // Connects a button's click or an action's trigger to a handler.
   void on_click(QPushButton* button, std::function<void()> handler);
   void on_trigger(QAction* action, std::function<void()> handler);
+  // Takes this view's event filters off its widgets. A view that deletes its widgets in its
+  // own destructor calls it first: a widget still sends events while it is destroyed (hide,
+  // focus out), and the filter would reach into half-destroyed widgets or run handlers for
+  // a window that is going away.
+  void remove_event_filters();
 
   Binder binder;
   ViewHub& hub;

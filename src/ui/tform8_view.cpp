@@ -66,6 +66,7 @@ TForm8View::TForm8View(TForm8& model, ViewHub& hub) : FormView(model, hub), m(mo
 }
 
 TForm8View::~TForm8View() {
+  remove_event_filters();
   delete popup_;
   delete calendar_;
   delete takeCentralWidget();

@@ -52,6 +52,7 @@ TForm9View::TForm9View(TForm9& model, ViewHub& hub) : FormView(model, hub), m(mo
 }
 
 TForm9View::~TForm9View() {
+  remove_event_filters();
   if (cursor_overridden_) QApplication::restoreOverrideCursor();
   delete takeCentralWidget();
 }

@@ -2,6 +2,8 @@
 // The SANE library's own test device, configured in a private folder. The library reads its
 // configuration folder once per process, so every test shares one folder and rewrites the
 // device's options before it starts the library again.
+#include <dlfcn.h>
+#include <limits.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -27,6 +29,16 @@ inline const std::string& sane_test_folder() {
     const std::string dir = made ? made : "/tmp";
     std::ofstream(dir + "/dll.conf") << "test\n";
     ::setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
+    // The library unloads its backends at sane_exit, and with the test backend goes the
+    // static that holds its copy of the configuration path: the leak checker then reports
+    // that string as lost. Loaded here for the whole process, from the folder beside the
+    // library where the library looks for it, the backend stays mapped.
+    if (void* sane = ::dlopen("libsane.so.1", RTLD_NOW)) {
+      char origin[PATH_MAX] = "";
+      if (::dlinfo(sane, RTLD_DI_ORIGIN, origin) == 0)
+        ::dlopen((std::string(origin) + "/sane/libsane-test.so.1").c_str(),
+                 RTLD_NOW | RTLD_NODELETE);
+    }
     return dir;
   }();
   return folder;

@@ -107,6 +107,27 @@ TEST(SalesView, FetchMarkAndFeedback) {
   shot(feedback, "feedback.png");
 }
 
+// Closing down while the date calendar is open: the calendar's hide as it is destroyed must
+// not reach the window model or refresh a view whose widgets are going.
+TEST(SalesView, ClosingWithTheCalendarOpenLeavesTheModelAlone) {
+  TestApp t;
+  TForm8& f8 = t.app->form8();
+  {
+    ViewHub hub(*t.app);
+    hub.create_views();
+    auto* view = dynamic_cast<TForm8View*>(hub.view(6));
+    ASSERT_NE(view, nullptr);
+    hub.handle([&] {
+      f8.Show();
+      f8.MonthCalendar1.visible = true;
+    });
+    auto* calendar = view->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(calendar->isVisible());
+  }
+  EXPECT_TRUE(f8.MonthCalendar1.visible);
+}
+
 // Buyer labels in the description window's print mode, on the real web engine: the page
 // holds one label per deal with the addresses escaped, can be edited and prints to PDF.
 TEST(SalesView, BuyerLabelsPrintToPdf) {
