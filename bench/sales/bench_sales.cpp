@@ -1,5 +1,5 @@
-// Sold deals at scale: the fetch of 10,000 deals (three requests each) from the in-process
-// sandbox, then every sort choice and the filter over the fetched master grid.
+// Sold deals at scale: the fetch of 10,000 deals (two requests each and one per buyer) from
+// the in-process sandbox, then every sort choice and the filter over the fetched master grid.
 //   bench_sales [--benchmark_filter=...]     VORKALO_BENCH_DEALS sets the count (10000)
 #include <benchmark/benchmark.h>
 
@@ -58,8 +58,10 @@ void fetch_all(TForm8& f) {
 
 void BM_fetch(benchmark::State& state) {
   TForm8& f = window();
+  server->clear_requests();
   for (auto _ : state) fetch_all(f);
   state.counters["rows"] = f.sg.row_count() - 1;
+  state.counters["requests"] = static_cast<double>(server->requests().size());
   if (f.sg.row_count() - 1 != deals()) state.SkipWithError("not every deal was fetched");
 }
 BENCHMARK(BM_fetch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

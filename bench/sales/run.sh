@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sales benchmark: fetch 10,000 sold deals from the in-process sandbox (three requests per
-# deal), then every sort choice and the filter over them.
+# Sales benchmark: fetch 10,000 sold deals from the in-process sandbox (two requests per
+# deal and one per buyer), then every sort choice and the filter over them.
 #   BUILD=dir bench/sales/run.sh [benchmark options]   BUILD defaults to build-bench-sales in the project
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

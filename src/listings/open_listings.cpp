@@ -81,6 +81,15 @@ std::string number_key(std::string s) {
   while (s.size() >= 4 && s.size() <= 7) s = "0" + s;
   return s;
 }
+
+// The number of a website block's own listing link ("/kohteet/<title>/<n>"); a title that
+// writes "itemid=" or another address later in the block does not count.
+std::string own_link_number(std::string_view block) {
+  const std::size_t at = block.find("/kohteet/");
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = block.find_first_of("\"'> ?&#", at);
+  return page_address_number(block.substr(at, end == std::string_view::npos ? end : end - at));
+}
 }  // namespace
 
 std::vector<ListingChunk> api_listing_chunks(std::string_view pages, int offset, int count,
@@ -127,14 +136,14 @@ std::vector<ListingChunk> website_listing_chunks(std::string_view pages, int off
   while (at != std::string::npos && remaining > 0) {
     const std::size_t start = at + marker.size();
     const std::size_t next = lower.find(marker, start);
-    std::size_t end = next;
-    if (end == std::string::npos) end = lower.find("\"paging\"", start);
+    // The last block of a page ends at its paging, not in the next page's header.
+    std::size_t end = std::min(next, lower.find("\"paging\"", start));
     if (end == std::string::npos) end = lower.find("<hr />", start);
     if (end == std::string::npos) end = lower.size() > start ? lower.size() - 1 : start;
     if (skip <= 0) {
       const std::string_view lower_chunk = std::string_view(lower).substr(start, end - start);
       if (lower_chunk.find("/kohteet/") != std::string_view::npos) {
-        std::string id = palautaitemid(lower_chunk);
+        std::string id = own_link_number(lower_chunk);
         if (validitemid(id))
           out.push_back({std::move(id), std::string(pages.substr(start, end - start))});
       }
@@ -275,12 +284,24 @@ std::string listing_page_address(const std::string& www_base, std::string_view c
 
 std::string edit_id_of_page(std::string_view page, const std::string& listing) {
   if (listing.empty() || page.find(listing) == std::string_view::npos) return {};
-  static constexpr std::string_view key = "/muokkaa-ilmoitusta/";
-  for (std::size_t at = page.find(key); at != std::string_view::npos; at = page.find(key, at + 1)) {
-    std::size_t e = at + key.size();
-    while (e < page.size() && is_digit(page[e]) && e - at - key.size() < 18) ++e;
-    if (e > at + key.size() && e < page.size() && page[e] == '/')
-      return std::string(page.substr(at + key.size(), e - at - key.size()));
+  // The first step's form: a title on the page may name any address, but not an attribute.
+  static constexpr std::string_view action = "action=\"", key = "/muokkaa-ilmoitusta/",
+                                    step = "/kuvaus";
+  const std::string lower = lower_cp1252(page);
+  for (std::size_t at = lower.find(action); at != std::string::npos;
+       at = lower.find(action, at + 1)) {
+    const std::size_t from = at + action.size(), end = page.find('"', from);
+    if (end == std::string_view::npos) break;
+    const std::string_view value = page.substr(from, end - from);
+    const std::size_t k = value.rfind(key);
+    if (k == std::string_view::npos || value.size() < step.size() ||
+        value.substr(value.size() - step.size()) != step)
+      continue;
+    const std::string_view id =
+        value.substr(k + key.size(), value.size() - step.size() - k - key.size());
+    if (!id.empty() && id.size() <= 18 &&
+        id.find_first_not_of("0123456789") == std::string_view::npos)
+      return std::string(id);
   }
   return {};
 }
@@ -375,7 +396,9 @@ std::string decode_entities(std::string_view text) {
       out += text[i++];
       continue;
     }
-    const std::size_t semi = text.find(';', i);
+    // Entity names are short: a long run of "&" costs no search to the end of the text.
+    std::size_t semi = text.substr(i, 10).find(';');
+    if (semi != std::string_view::npos) semi += i;
     if (semi == std::string_view::npos || semi - i > 8) {
       out += text[i++];
       continue;

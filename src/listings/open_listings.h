@@ -84,7 +84,7 @@ std::string listing_page_address(const std::string& www_base, std::string_view c
 // The number at the end of a listing page address ("" when there is none).
 std::string page_address_number(std::string_view address);
 
-// The edit id of an edit page: the digits after "/muokkaa-ilmoitusta/" up to the next "/",
+// The edit id of an edit page: the digits of the form action ".../muokkaa-ilmoitusta/E/kuvaus",
 // from a page that names the edited listing; empty otherwise.
 std::string edit_id_of_page(std::string_view page, const std::string& listing);
 

@@ -166,8 +166,11 @@ bool TForm5::ask_unsaved_results() {
   const DialogResult r = app().dialogs().message(
       "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?", DialogButtons::YesNoCancel);
   if (r == DialogResult::Cancel) return false;
-  if (r == DialogResult::Yes) xb2Click();
-  return true;
+  if (r == DialogResult::No) return true;
+  // Only a list file written keeps the results: a cancelled or failed save, or one as CSV,
+  // leaves the list in the window.
+  xb2Click();
+  return !results_unsaved;
 }
 
 void TForm5::xb1Click() {
@@ -175,7 +178,7 @@ void TForm5::xb1Click() {
   App& a = app();
   FileDialogRequest request;
   request.filter = "Sulkeutuneet|*.vkl";
-  request.default_ext = "*.vkl";
+  request.default_ext = "vkl";
   if (!closed_list_file_name.empty()) {
     request.initial_dir = closed_list_file_folder;
     request.file_name = closed_list_file_name;
@@ -222,7 +225,7 @@ void TForm5::xb2Click() {
   FileDialogRequest request;
   request.filter = "Sulkeutuneet|*.vkl|Comma-separated values (*.csv)|*.csv";
   request.filter_index = 1;
-  request.default_ext = "*.vkl";
+  request.default_ext = "vkl";
   if (!closed_list_file_name.empty()) {
     request.file_name =
         remove_ignore_case(remove_ignore_case(closed_list_file_name, ".csv"), ".vkl");

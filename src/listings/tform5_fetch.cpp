@@ -116,19 +116,28 @@ bool TForm5::luekohde(const std::string& given_id, int row) {
   if (!validitemid(id)) return false;
   const bool use_cache = a.form7().usecache.checked;
   std::string text;
+  // A document is this listing's only when its own "/items/N" names the number asked for.
+  auto own = [&id](const std::string& document) { return palauta_api_itemid(document) == id; };
+  std::string document;
   if (use_cache) {
     text = lue_valimuistista(id, ".json");
+    document = json_unescape_cp1252(text);
     // A torn or foreign file is read again from the marketplace and replaced.
-    if (!usable_cached_document(text)) text.clear();
+    if (!usable_cached_document(text) || !own(document)) text.clear();
   }
   if (text.empty()) {
     a.form1().check_api_token();
     text = xmlhttpget(a, a.deployment().api_base + "items/" + id,
                       {"Content-Type", "X-TuvoraApiToken"}, {"text/xml", a.api_token}, 10000);
     if (lower_cp1252(text).find("category") == std::string::npos) return false;
+    document = json_unescape_cp1252(text);
+    if (!own(document)) {
+      a.virhelogi("Kohteen " + id + " tiedoissa oli toisen kohteen numero");
+      return false;
+    }
     if (use_cache) tallenna_valimuistiin(id, text, ".json");
   }
-  return fill_row(row, id, json_unescape_cp1252(text));
+  return fill_row(row, id, document);
 }
 
 std::string TForm5::lue_laskuri(const std::string& id) {

@@ -154,7 +154,8 @@ class TForm9 : public Form {
   bool siirra_ryhmamuokkaus(const BulkFields& fields);
   bool ostahetiksi();
   bool huutokaupaksi();
-  bool tallenna_muokattu_api();
+  // Saves the editor's fields into `listing` through the website's two edit steps.
+  bool tallenna_muokattu_api(const std::string& listing);
 
  protected:
   bool FormCloseQuery() override;

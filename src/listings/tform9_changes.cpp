@@ -83,7 +83,7 @@ bool TForm9::sulje_kohde(const std::string& id) {
   const std::string answer = http_send(
       a, "PUT", a.deployment().api_base + "items/" + id, {"Content-Type", "X-TuvoraApiToken"},
       {"application/x-www-form-urlencoded", a.api_token}, 60000, "status=closed");
-  if (answer.find("\"closed\"") != std::string::npos &&
+  if (answer.find("\"status\":\"closed\"") != std::string::npos &&
       answer.find("\"errors\"") == std::string::npos)
     return true;
   a.virhelogi("Kohteen " + id + " sulkeminen ep\xe4onnistui: " + lue_api_virhe(answer));
@@ -115,7 +115,9 @@ void TForm9::vaihdaosastoa(const std::string& name, const std::string& category_
   if (a.dialogs().message("Vaihdetaan kohteille osastoksi: " + name, DialogButtons::OkCancel) !=
       DialogResult::Ok)
     return;
+  begin_busy("Vaihdetaan osastoa ", valittujakohteita(sg9, ocol::Valitse));
   if (!kirjaudu()) {
+    end_busy();
     a.form1().login_failure();
     return;
   }
@@ -233,14 +235,16 @@ void TForm9::avoimenmuokkaus() {
   const std::string id = edited_listing;
   e.Close();
   BringToFront();
+  // Busy before the sign-in: it lets other commands run, and none may pick another listing.
+  begin_busy("Tallennetaan tietoja..", 1);
   if (!kirjaudu()) {
+    end_busy();
     a.form1().login_failure();
     if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Tila, at, "Virhe!");
     return;
   }
-  begin_busy("Tallennetaan tietoja..", 1);
   a.stop_flag = false;
-  const bool ok = tallenna_muokattu_api();
+  const bool ok = tallenna_muokattu_api(id);
   const bool stopped = a.stop_flag;
   end_busy();
   if (stopped) return;

@@ -1,6 +1,7 @@
 // Bulk changes to open listings and the save of the listing editor's fields through the
 // website's edit pages.
 #include <charconv>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/tform7.h"
@@ -25,6 +26,32 @@ std::string two_decimals(double value) {
 
 std::string flag(bool b) { return b ? "1" : "0"; }
 
+std::string trimmed(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// Cents of a price text; an empty one is no price (0), one that cannot be read -1.
+long long cents(const std::string& text) {
+  if (text.empty()) return 0;
+  const double v = desimaaliluvuksi(text);
+  return v < 0 ? -1 : std::llround(v * 100);
+}
+
+// The first field sent that the listing read back does not show; empty when all do.
+std::string field_not_saved(const ParsedListing& p, const TForm2& e, int style) {
+  if (trimmed(p.title) != trimmed(e.Title.text)) return "title";
+  if (p.sale_method != style) return "sellstyle";
+  if ((style == 0 || style == 1) && cents(p.starting_price) != cents(e.Startprice.text))
+    return "startprice";
+  if ((style == 1 || style == 2) && cents(p.buy_now_price) != cents(e.price.text)) return "price";
+  if (cents(p.delivery_price) != cents(e.Deliveryprice.text)) return "delivery_price";
+  if (e.islocationabroad.checked ? !p.abroad : p.postal_code != e.zipcode.text) return "zipcode";
+  if (p.category_id != e.category.text) return "categoryId";
+  return {};
+}
+
 // The marketplace's "saved" page: "onnistui", but not "epäonnistui".
 bool says_saved(const std::string& answer) {
   const std::string lower = lower_cp1252(answer);
@@ -32,12 +59,6 @@ bool says_saved(const std::string& answer) {
   for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
     if (at < 3 || lower.compare(at - 3, 3, "ep\xe4") != 0) return true;
   return false;
-}
-
-std::string trimmed(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 }  // namespace
 
@@ -52,11 +73,16 @@ void TForm9::muokkaa_avoimia(const BulkFields& fields) {
   if (a.dialogs().message("Muutetaan tietoja " + std::to_string(n) + " kohteeseen",
                           DialogButtons::OkCancel) != DialogResult::Ok)
     return;
+  begin_busy("Muutetaan tietoja ", n);
   if (!kirjaudu()) {
+    end_busy();
     a.form1().login_failure();
     return;
   }
-  if (!editor_may_be_replaced()) return;
+  if (!editor_may_be_replaced()) {
+    end_busy();
+    return;
+  }
   TForm2& e = a.form2();
   row_loop("Muutetaan tietoja ", "OK", [&](const std::string& id) {
     edited_listing = id;
@@ -72,7 +98,7 @@ void TForm9::muokkaa_avoimia(const BulkFields& fields) {
       return false;
     }
     a.pump().run();
-    if (a.stop_flag || !tallenna_muokattu_api()) return false;
+    if (a.stop_flag || !tallenna_muokattu_api(id)) return false;
     if (const int at = row_of(id); at > 0) show_saved_listing(at);
     return true;
   });
@@ -159,10 +185,9 @@ bool TForm9::huutokaupaksi() {
 
 // ---- the website's edit pages ----
 
-bool TForm9::tallenna_muokattu_api() {
+bool TForm9::tallenna_muokattu_api(const std::string& listing) {
   App& a = app();
   TForm2& e = a.form2();
-  const std::string listing = edited_listing;
   if (!validitemid(listing)) return false;
   const int style = e.Sellstyle.item_index;
   if (style == 0) e.price.text.clear();
@@ -251,8 +276,8 @@ bool TForm9::tallenna_muokattu_api() {
     ParsedListing p;
     PictureLists pictures;
     pilko_kohde_json(document, {}, p, pictures);
-    if (trimmed(p.title) != trimmed(e.Title.text)) {
-      a.virhelogi("Kohteen " + listing + " muutos ei n\xe4y kohteessa");
+    if (const std::string field = field_not_saved(p, e, style); !field.empty()) {
+      a.virhelogi("Kohteen " + listing + " muutos ei n\xe4y kohteessa (" + field + ")");
       return false;
     }
   }

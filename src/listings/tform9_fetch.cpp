@@ -267,12 +267,13 @@ void TForm9::XiButton13Click() {
     return;
   }
   a.stop_flag = false;
+  begin_busy("Haetaan \"katsottu\" laskureita..", sg9.row_count() - 1);
   if (!kirjaudu()) {
+    end_busy();
     a.form1().login_failure();
     return;
   }
   sg9.set_col_width(ocol::Katsottu, 44);
-  begin_busy("Haetaan \"katsottu\" laskureita..", sg9.row_count() - 1);
   for (int r = 1; r < sg9.row_count(); ++r) {
     const std::string id = sg9.cell(ocol::Kohde, r);
     if (!id.empty() && sg9.cell(ocol::Katsottu, r).empty()) {

@@ -1,5 +1,7 @@
 #include "sales/feedback_page.h"
 
+#include <algorithm>
+
 #include "util/helpers.h"
 #include "util/text.h"
 
@@ -74,15 +76,27 @@ std::size_t before_close_tag(const std::string& text, std::size_t from) {
   return at > from ? at - 1 : at;
 }
 
+// The deal id of a row: the value attribute of the marker's own tag, wherever the tag writes
+// it. A tag without one gives nothing, never the next row's id.
+std::size_t own_value(const Page& p, std::size_t marker_at) {
+  const std::size_t open = p.text.rfind('<', marker_at);
+  const std::size_t close = p.text.find('>', marker_at);
+  if (open == std::string::npos || close == std::string::npos) return std::string::npos;
+  for (std::size_t v = p.lower.find(value_marker, open); v != std::string::npos && v < close;
+       v = p.lower.find(value_marker, v + 1))
+    if (p.text[v - 1] == ' ') return v + value_marker.size();  // not "data-value="
+  return std::string::npos;
+}
+
 void layout_a(const Page& p, std::vector<FeedbackRequestRow>& rows) {
   std::size_t at = 0;
   while ((at = p.find_ci(marker_a, at)) != std::string::npos) {
     FeedbackRequestRow row;
     std::size_t pos = at + marker_a.size();
     const std::size_t next_row = p.find_ci(marker_a, pos);
-    if (std::size_t v = after_ci(p, value_marker, pos); v != std::string::npos) {
+    if (std::size_t v = own_value(p, at); v != std::string::npos) {
       row.purchase_id = up_to(p.text, v, '"');
-      pos = v;
+      pos = std::max(pos, v);
     }
     if (std::size_t k = p.find_ci("/kohteet/", pos); k != std::string::npos && k < next_row) {
       row.item = palautaitemid(std::string_view(p.text).substr(k, 200));
@@ -110,9 +124,9 @@ void layout_b(const Page& p, std::vector<FeedbackRequestRow>& rows) {
         row.title = entities_decoded(up_to(std::string_view(p.text).substr(0, at), gt + 1, "</"));
     }
     std::size_t pos = at + marker_b.size();
-    if (std::size_t v = after_ci(p, value_marker, pos); v != std::string::npos) {
+    if (std::size_t v = own_value(p, at); v != std::string::npos) {
       row.purchase_id = up_to(p.text, v, '"');
-      pos = v;
+      pos = std::max(pos, v);
     }
     pos = before_close_tag(p.text, pos);
     // The row ends where the next row's listing link begins.

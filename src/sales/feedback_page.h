@@ -15,6 +15,7 @@ struct FeedbackRequestRow {
 
 // Reads the rows of the page (line breaks and tabs already removed): the layout with the
 // deal's check box before the listing link, else the layout with the link before the
-// selection button. Each row's role, user and name come from that row's part of the page;
-// a row whose deal id is not all digits is left out.
+// selection button. Each row's deal id comes from its own check box or button, its role,
+// user and name from its part of the page; a row whose id is missing or not all digits is
+// left out.
 std::vector<FeedbackRequestRow> read_feedback_requests(std::string_view page);

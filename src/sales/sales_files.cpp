@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 
 #include "util/files.h"
 #include "util/helpers.h"
@@ -243,32 +244,76 @@ std::string sales_text_list(const Grid& grid) {
   return out;
 }
 
+namespace {
+// The next line of a text with CR LF, LF or CR line ends; false at the end.
+bool next_line(std::string_view text, std::size_t& at, std::string_view& line) {
+  if (at >= text.size()) return false;
+  std::size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) end = text.size();
+  line = text.substr(at, end - at);
+  at = end;
+  if (at < text.size() && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  if (at < text.size()) ++at;
+  return true;
+}
+
+struct CellLine {
+  int col = -1, row = -1;
+  std::string_view text;
+};
+
+// "col,row,text" inside the given size; col -1 for any other line.
+CellLine cell_line(std::string_view line, int cols, int rows) {
+  CellLine cell;
+  const auto c1 = line.find(',');
+  if (c1 == std::string_view::npos) return cell;
+  const auto c2 = line.find(',', c1 + 1);
+  if (c2 == std::string_view::npos) return cell;
+  const int c = small_number(line.substr(0, c1));
+  const int r = small_number(line.substr(c1 + 1, c2 - c1 - 1));
+  if (c < 0 || r < 0 || c >= cols || r >= rows) return cell;
+  return {c, r, line.substr(c2 + 1)};
+}
+}  // namespace
+
 bool read_sales_text_list(std::string_view text, Grid& out) {
-  const std::vector<std::string> lines = split_lines(text);
-  if (lines.empty() || lines[0].empty()) return false;
-  const auto comma = lines[0].find(',');
-  if (comma == std::string::npos) return false;
-  const int cols = small_number(lines[0].substr(0, comma));
-  const int rows = small_number(lines[0].substr(comma + 1));
-  if (cols < 1 || rows < 1) return false;
-  // The declared size is taken only as far as the file's lines can fill it.
-  const std::size_t bound = std::max<std::size_t>(lines.size() + 1, sales_file_min_row_bound);
-  const int max_rows =
-      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rows), bound));
-  Grid g(std::min(cols, sales_file_max_cols), max_rows);
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const auto c1 = line.find(',');
-    if (c1 == std::string::npos) continue;
-    const auto c2 = line.find(',', c1 + 1);
-    if (c2 == std::string::npos) continue;
-    const int c = small_number(std::string_view(line).substr(0, c1));
-    const int r = small_number(std::string_view(line).substr(c1 + 1, c2 - c1 - 1));
-    if (c < 0 || r < 0 || c >= g.col_count() || r >= g.row_count()) continue;
-    std::string v = with_breaks_read(std::string_view(line).substr(c2 + 1));
+  std::size_t at = 0;
+  std::string_view first;
+  if (!next_line(text, at, first) || first.empty()) return false;
+  const auto comma = first.find(',');
+  if (comma == std::string_view::npos) return false;
+  const int declared_cols = small_number(first.substr(0, comma));
+  const int declared_rows = small_number(first.substr(comma + 1));
+  if (declared_cols < 1 || declared_rows < 1) return false;
+  const int limit_cols = std::min(declared_cols, sales_file_max_cols);
+  // The grid is sized by the cells the file holds, never by its declared size or its line
+  // count.
+  const std::size_t body = at;
+  std::size_t cells = 0;
+  std::string_view line;
+  while (next_line(text, at, line))
+    if (const CellLine c = cell_line(line, limit_cols, declared_rows);
+        c.col >= 0 && !c.text.empty())
+      ++cells;
+  int cols = 1, rows = 1;
+  for (at = body; next_line(text, at, line);) {
+    const CellLine c = cell_line(line, limit_cols, declared_rows);
+    if (c.col < 0 || c.text.empty()) continue;
+    cols = std::max(cols, c.col + 1);
+    rows = std::max(rows, c.row + 1);
+  }
+  // A file far sparser than any list gets no more rows than its cells could fill.
+  const std::size_t most = sales_file_cells_per_line * cells + sales_file_min_cells;
+  if (static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) > most)
+    rows = static_cast<int>(most / static_cast<std::size_t>(cols));
+  Grid g(cols, rows);
+  for (at = body; next_line(text, at, line);) {
+    const CellLine c = cell_line(line, cols, rows);
+    if (c.col < 0 || c.text.empty()) continue;
+    std::string v = with_breaks_read(c.text);
     if (!v.empty() && v[0] == '\r') v.erase(0, 1);
     if (!v.empty() && v[0] == '\n') v.erase(0, 1);
-    g.set_cell(c, r, std::move(v));
+    g.set_cell(c.col, c.row, std::move(v));
   }
   out = std::move(g);
   return true;
@@ -340,12 +385,26 @@ bool read_sales_worksheet(std::string_view bytes, Grid& out) {
   return true;
 }
 
+namespace {
+// The whole file when it holds at most `limit` bytes; a larger one is not read.
+bool read_file_at_most(const std::string& path, std::size_t limit, std::string& bytes) {
+  std::ifstream in(path_to_os(path), std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uintmax_t>(size) > limit) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  return in.gcount() == size;
+}
+}  // namespace
+
 bool read_sales_file(const std::string& file_name, Grid& out) {
   if (file_name.size() < 4) return false;
   const std::string ext = lower_cp1252(file_name.substr(file_name.size() - 4));
   std::string bytes;
   if (ext != ".xls" && ext != ".vks" && ext != ".vko") return false;
-  if (!read_file(file_name, bytes)) return false;
+  if (!read_file_at_most(file_name, sales_file_max_bytes, bytes)) return false;
   if (ext == ".xls") return read_sales_worksheet(bytes, out);
   return read_sales_text_list(bytes, out);
 }

@@ -10,14 +10,19 @@
 // Limits of what a reader takes from a file: no size in a file is taken on trust.
 inline constexpr int sales_file_max_cols = 64;
 inline constexpr int worksheet_read_cols = 20;
-// A text list may name rows beyond its lines (empty rows are not written) up to this.
-inline constexpr std::size_t sales_file_min_row_bound = 1000;
+// A list file larger than this is refused (a list of 10,000 deals takes about 3 MB).
+inline constexpr std::size_t sales_file_max_bytes = 16u << 20;
+// A text list's grid holds at most this many cells per line with a cell, plus a few: a
+// small file cannot ask for a large grid.
+inline constexpr std::size_t sales_file_cells_per_line = 4;
+inline constexpr std::size_t sales_file_min_cells = 4096;
 
 // "cols,rows" and then "col,row,text" for every non-empty cell; line breaks in a cell are
 // written as "<BR>".
 std::string sales_text_list(const Grid& grid);
-// Reads a text list into `out`. False (and `out` untouched) when the first line is empty
-// or not two numbers. Lines that are not "col,row,text" inside the size are skipped.
+// Reads a text list into `out`, sized by the cells the file holds. False (and `out`
+// untouched) when the first line is empty or not two numbers. Lines that are not
+// "col,row,text" inside that size are skipped.
 bool read_sales_text_list(std::string_view text, Grid& out);
 
 // The worksheet bytes of a grid; `pixel_widths` gives each column's width in pixels.

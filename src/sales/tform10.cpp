@@ -167,11 +167,18 @@ void TForm10::XiButton4Click() {
     a.dialogs().show_message("Palautteen on oltava v\xe4hint\xe4\xe4n 3 merkki\xe4!");
     return;
   }
-  const int marked = marked_count();
-  if (marked == 0) {
+  if (marked_count() == 0) {
     a.dialogs().show_message("Yht\xe4\xe4n kohdetta ei ole valittu..");
     return;
   }
+  // The deals to give feedback to, by id: results go to the row of the same deal. A deal
+  // listed twice gets its feedback once.
+  std::vector<std::string> ids;
+  for (int r = 1; r < sg10.row_count(); ++r)
+    if (sg10.cell(Valitse, r) == "x" &&
+        std::find(ids.begin(), ids.end(), sg10.cell(Purchaseid, r)) == ids.end())
+      ids.push_back(sg10.cell(Purchaseid, r));
+  const int marked = static_cast<int>(ids.size());
   // Feedback cannot be taken back: the user confirms the count and the grade first.
   const int grade = std::clamp(savy.item_index, 0, 2);
   if (a.dialogs().message("Annetaanko " + std::to_string(marked) + " kohteelle palaute \"" +
@@ -181,10 +188,6 @@ void TForm10::XiButton4Click() {
   set_busy(true);
   naytapaneeli10("", marked, true);
   a.stop_flag = false;
-  // The deals to give feedback to, by id: results go to the row of the same deal.
-  std::vector<std::string> ids;
-  for (int r = 1; r < sg10.row_count(); ++r)
-    if (sg10.cell(Valitse, r) == "x") ids.push_back(sg10.cell(Purchaseid, r));
   int given = 0, done = 0;
   for (const std::string& id : ids) {
     if (a.stop_flag) break;
@@ -224,6 +227,8 @@ void TForm10::sg10MouseDown(int col, int row, MouseButton button) {
   const int from = row == 0 ? 1 : row;
   const std::string mark = sg10.cell(Valitse, from) == "x" ? std::string() : std::string("x");
   auto apply = [&](int r) {
+    // Without its deal id a row has nothing to send.
+    if (sg10.cell(Purchaseid, r).empty()) return;
     if (sg10.cell(Tila, r) == "OK" && button != MouseButton::Right) return;
     sg10.set_cell(Valitse, r, mark);
   };

@@ -153,6 +153,10 @@ void TForm8::init_controls() {
   XiButton1 = make_button("Tulosta lista");
   XiButton6 = make_button("Tulosta ostajien osoitelaput");
   XiButton4 = make_button("Tulosta l\xe4hett\xe4j\xe4 osoitelappuja");
+  XiButton6_hint =
+      "Voit kiinnitt\xe4\xe4 osoitelaput kirjeisiin l\xe4pin\xe4kyv\xe4ll\xe4 teipill\xe4.";
+  XiButton4_hint =
+      "Voit kiinnitt\xe4\xe4 oman osoitteesi kirjeisiin l\xe4pin\xe4kyv\xe4ll\xe4 teipill\xe4.";
   XiButton10 = make_button("Sulje");
   omaosoite.lines = {"Testi Myyj\xe4", "Testitie 123 as 4", "56789 Testi"};
 
@@ -330,6 +334,7 @@ void TForm8::Edit2Exit() {
 }
 
 bool TForm8::ask_unsaved() {
+  Memo4Exit();
   if (!sales_list_modified || sg.cell(Kohde, 1).empty()) return true;
   const DialogResult r = app().dialogs().message(
       "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?", DialogButtons::YesNoCancel);
@@ -371,6 +376,8 @@ void TForm8::hakutapaChange() {
 
 void TForm8::sg2MouseDown(int col, int row, MouseButton button, bool shift) {
   MonthCalendar1.visible = false;
+  // A fetch rebuilds the rows when it ends: nothing is marked meanwhile.
+  if (busy) return;
   if (row == 0) {
     sg2HeaderClick(col);
     return;
@@ -383,7 +390,8 @@ void TForm8::sg2MouseDown(int col, int row, MouseButton button, bool shift) {
     if (button == MouseButton::Left && empty) {
       MonthCalendar1.visible = true;
       MonthCalendar1.col = col;
-      MonthCalendar1.row = row;
+      MonthCalendar1.item = sg2.cell(Kohde, row);
+      MonthCalendar1.buyer = sg2.cell(Tunnus, row);
       MonthCalendar1.shift = shift;
       return;
     }
@@ -408,8 +416,13 @@ void TForm8::sg2MouseDown(int col, int row, MouseButton button, bool shift) {
 void TForm8::MonthCalendar1Select(DateTime date) {
   MonthCalendar1.visible = false;
   MonthCalendar1.date = date;
-  const int col = MonthCalendar1.col, row = MonthCalendar1.row;
-  if (row < 1 || row >= sg2.row_count() || (col != Maksettu && col != Lahetetty)) return;
+  const int col = MonthCalendar1.col;
+  if (busy || (col != Maksettu && col != Lahetetty)) return;
+  int row = 0;
+  for (int r = 1; r < sg2.row_count() && row == 0; ++r)
+    if (sg2.cell(Kohde, r) == MonthCalendar1.item && sg2.cell(Tunnus, r) == MonthCalendar1.buyer)
+      row = r;
+  if (row == 0 || MonthCalendar1.item.empty()) return;
   const std::string value = format_datetime("d/m", date);
   sg2.set_cell(col, row, value);
   if (MonthCalendar1.shift) {
@@ -471,7 +484,7 @@ void TForm8::Memo4Enter() {
 
 void TForm8::Memo4Exit() {
   const int row = selected_row();
-  if (row < 1 || row >= sg2.row_count() || master_of(row) < 0) return;
+  if (busy || row < 1 || row >= sg2.row_count() || master_of(row) < 0) return;
   std::string text = Memo4.text();
   if (text == note_placeholder) text.clear();
   std::string stored;
@@ -595,6 +608,7 @@ void TForm8::select_rows_2_and_1() {
 }
 
 bool TForm8::FormCloseQuery() {
+  Memo4Exit();
   if (busy) {
     // The fetch ends at its next check; the window closes when it has unwound.
     app().stop_flag = true;

@@ -1,6 +1,7 @@
 #pragma once
 // TForm8: sold and bought listings.
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,13 @@ class TForm8 : public Form {
   Button viestinmuotoilu, viestil, osoitel, Tulostus;
 
   // The calendar for a paid or sent date.
+  // The target is the deal (item number and counterpart), not a view row: the view may be
+  // rebuilt while the calendar is open.
   struct Calendar {
     bool visible = false;
     DateTime date = 0;
-    int col = 0, row = 0;  // target cell in the view
+    int col = 0;
+    std::string item, buyer;
     bool shift = false;
   } MonthCalendar1;
 
@@ -78,6 +82,7 @@ class TForm8 : public Form {
   Grid sg4{4, 3};
   std::array<bool, 12> column_choice{};
   Button XiButton1, XiButton6, XiButton4, XiButton10;
+  std::string XiButton6_hint, XiButton4_hint;
   Memo omaosoite;
   Label tallennus_label;
 
@@ -91,7 +96,9 @@ class TForm8 : public Form {
   // 7.1: fetch, filter, sort, marking, notes, totals.
   void suoritahakuClick();
   void fetch_sales();
-  void read_sale_details(const std::string& number);
+  // Adds the deals of one item; false (and nothing added) when a document could not be read,
+  // so that the next fetch tries the item again.
+  bool read_sale_details(const std::string& number);
   void apply_sales_filter();
   void set_date_range_from_list();
   void upda();  // change of ComboBox1 or a date list
@@ -106,6 +113,8 @@ class TForm8 : public Form {
   void MonthCalendar1Select(DateTime date);
   void sg2SelectCell(int col, int row);
   void Memo4Enter();
+  // Takes the note field into the list; every command that saves, clears, reloads or asks
+  // about the list does this first, so a note is never left only in the field.
   void Memo4Exit();
   CellStyle sg2DrawCell(int col, int row) const;
   bool sg2DblClick(int col, int row);
@@ -167,6 +176,9 @@ class TForm8 : public Form {
   void select_rows_2_and_1();
   SalesFilter current_filter() const;
   std::vector<int> view_widths() const;
+  // The counterpart's user document, read once per fetch; null when it cannot be read.
+  const std::string* counterpart_document(const std::string& id);
+  std::map<std::string, std::string> counterparts_;
   std::array<std::string, 4> start_templates_;
   bool hint_shown_ = false;
   bool close_pending_ = false;

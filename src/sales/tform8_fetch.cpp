@@ -76,6 +76,7 @@ void TForm8::suoritahakuClick() {
 void TForm8::fetch_sales() {
   App& a = app();
   if (busy) return;
+  Memo4Exit();
   a.stop_flag = false;
   if (!a.form1().check_api_token()) {
     a.dialogs().show_message("Kirjautuminen ep\xe4onnistui!");
@@ -84,6 +85,7 @@ void TForm8::fetch_sales() {
   const int count = std::max(kokonaisluvuksi(Edit2.text), 1);
   const int start = std::max(kokonaisluvuksi(Edit1.text), 0);
   busy = true;
+  Memo4.read_only = true;
   show_progress("Haetaan kohteita..", count);
   const std::string address =
       a.deployment().api_base + "users/" + a.api_userid +
@@ -95,6 +97,7 @@ void TForm8::fetch_sales() {
   auto finish = [&] {
     hide_progress();
     busy = false;
+    Memo4.read_only = false;
     if (close_pending_) {
       close_pending_ = false;
       Close();
@@ -141,35 +144,49 @@ void TForm8::fetch_sales() {
 
   sales_list_modified = true;
   prog.max = std::max(static_cast<int>(to_read.size()), 1);
+  // A buyer's document is read once per fetch, however many deals they have.
+  counterparts_.clear();
+  int failed = 0;
   for (std::size_t i = 0; i < to_read.size(); ++i) {
     if (a.stop_flag) break;
     prog.position = static_cast<int>(i);
     a.pump().run();
-    read_sale_details(to_read[i]);
+    if (!read_sale_details(to_read[i]) && !a.stop_flag) ++failed;
   }
+  counterparts_.clear();
   apply_sales_filter();
   set_date_range_from_list();
   apply_sales_filter();
   finish();
   huutajaChange();
   select_rows_2_and_1();
+  if (failed > 0) {
+    a.save_errorlog();
+    a.dialogs().show_message(std::to_string(failed) +
+                             " kohteen tietojen hakeminen ep\xe4onnistui.");
+  }
 }
 
-void TForm8::read_sale_details(const std::string& number) {
+bool TForm8::read_sale_details(const std::string& number) {
   App& a = app();
-  if (!validitemid(number)) return;
+  if (!validitemid(number)) return true;
   const std::string& api = a.deployment().api_base;
   const std::string purchases = json_unescape_cp1252(
       xmlhttpget(a, api + "items/" + number + "/purchases", {"Content-Type"}, {"text/xml"}, 30000));
   std::vector<PurchaseEntry> deals = read_purchases(purchases);
   if (deals.empty()) {
     a.virhelogi("Purchasen hakeminen ep\xe4onnistui, kohde:" + number);
-    return;
+    return false;
   }
   const std::string item = json_unescape_cp1252(
       xmlhttpget(a, api + "items/" + number, {"Content-Type"}, {"text/xml"}, 30000));
   std::string title = member(item, "title");
   const std::string closing = closing_text(member(item, "closingtime"));
+  // A deal without its title or closing time would never show and never be read again.
+  if (title.empty() || closing.empty()) {
+    a.virhelogi("Kohteen tietojen hakeminen ep\xe4onnistui, kohde:" + number);
+    return false;
+  }
   std::string delivery;
   number_member(item, "deliveryPrice", delivery);
 
@@ -186,7 +203,21 @@ void TForm8::read_sale_details(const std::string& number) {
     for (PurchaseEntry& d : deals) d.buyer_id = seller;
   }
 
+  // Every counterpart first: an item is added whole or not at all, so that the next fetch
+  // reads again an item whose deals are not all listed.
+  std::vector<const std::string*> users;
   for (const PurchaseEntry& d : deals) {
+    const std::string* user = counterpart_document(d.buyer_id);
+    if (!user) {
+      a.virhelogi("Ostajan tietojen hakeminen ep\xe4onnistui, kohde:" + number);
+      return false;
+    }
+    users.push_back(user);
+  }
+
+  for (std::size_t i = 0; i < deals.size(); ++i) {
+    const PurchaseEntry& d = deals[i];
+    const std::string& user = *users[i];
     // One row per deal: an item bought by two buyers gives two rows.
     bool listed = false;
     for (int r = 1; r < sg.row_count() && !listed; ++r) {
@@ -196,14 +227,6 @@ void TForm8::read_sale_details(const std::string& number) {
           t.substr(t.find('/') == std::string::npos ? t.size() : t.find('/') + 1) == d.buyer_id;
     }
     if (listed) continue;
-    if (!a.form1().check_api_token()) {
-      a.virhelogi("Ostajan tietojen hakeminen ep\xe4onnistui, kohde:" + number);
-      continue;
-    }
-    const std::string user = json_unescape_cp1252(xmlhttpget(a, api + "users/" + d.buyer_id,
-                                                             {"Content-Type", "X-TuvoraApiToken"},
-                                                             {"text/xml", a.api_token}, 30000));
-    if (user.empty()) a.virhelogi("Ostajan tietojen hakeminen ep\xe4onnistui, kohde:" + number);
 
     int row = 1;
     while (row < sg.row_count() && !sg.cell(Kohde, row).empty()) ++row;
@@ -223,4 +246,18 @@ void TForm8::read_sale_details(const std::string& number) {
     sg.set_cell(Tunnus, row, member(user, "username") + "/" + d.buyer_id);
     sg.set_cell(Muut, row, "Toimituskulut:" + lisaa_desimaalit(delivery));
   }
+  return true;
+}
+
+const std::string* TForm8::counterpart_document(const std::string& id) {
+  // A user number only: the id goes into the address.
+  if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+  if (auto known = counterparts_.find(id); known != counterparts_.end()) return &known->second;
+  App& a = app();
+  if (!a.form1().check_api_token()) return nullptr;
+  std::string user = json_unescape_cp1252(xmlhttpget(a, a.deployment().api_base + "users/" + id,
+                                                     {"Content-Type", "X-TuvoraApiToken"},
+                                                     {"text/xml", a.api_token}, 30000));
+  if (member(user, "username").empty()) return nullptr;
+  return &counterparts_.emplace(id, std::move(user)).first->second;
 }

@@ -81,6 +81,7 @@ bool TForm8::open_sales_list(const Grid& file, bool adding) {
 void TForm8::avaalistaClick(bool adding) {
   App& a = app();
   if (busy) return;
+  Memo4Exit();
   FileDialogRequest request;
   request.filter = open_filter;
   request.filter_index = sold_mode() ? 1 : 2;
@@ -115,6 +116,7 @@ void TForm8::avaalistaClick(bool adding) {
 
 bool TForm8::save_list() {
   App& a = app();
+  Memo4Exit();
   FileDialogRequest request;
   request.filter = sold_mode() ? "Myydyt kohteet|*.vks|Excel 2.1 Worksheet|*.xls"
                                : "Ostetut kohteet|*.vko|Excel 2.1 Worksheet|*.xls";

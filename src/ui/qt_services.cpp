@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "app/dialog_suffix.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -42,13 +43,18 @@ FileDialogAnswer run_file_dialog(QWidget* parent, const FileDialogRequest& r, bo
     int index = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
     dialog.selectNameFilter(filters[index]);
   }
-  if (!r.default_ext.empty()) dialog.setDefaultSuffix(qs(r.default_ext));
+  // A saved name gets the chosen filter's extension below; an open dialog looks for a typed
+  // name with the default one.
+  QString suffix = qs(r.default_ext);
+  while (suffix.startsWith('*') || suffix.startsWith('.')) suffix.remove(0, 1);
+  if (!save && !suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
   FileDialogAnswer a;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return a;
   a.accepted = true;
   a.file_name = cs_path(dialog.selectedFiles().first());
   a.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (a.filter_index < 1) a.filter_index = 1;
+  if (save) a.file_name = with_dialog_suffix(a.file_name, r, a.filter_index);
   return a;
 }
 }  // namespace

@@ -1,5 +1,4 @@
 #include "ui/tform8_view.h"
-#include "ui/column_chooser.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/column_chooser.h"
 #include "ui/progress_overlay.h"
 #include "ui/qt_text.h"
 
@@ -279,6 +279,8 @@ QFrame* TForm8View::build_printing(QWidget* parent) {
   for (const auto& [b, handler] : all) {
     auto* w = new QPushButton(f);
     binder.bind(w, *b);
+    if (b == &m.XiButton6) w->setToolTip(qs(m.XiButton6_hint));
+    if (b == &m.XiButton4) w->setToolTip(qs(m.XiButton4_hint));
     on_click(w, handler);
     layout->addWidget(w);
   }

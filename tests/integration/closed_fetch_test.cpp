@@ -119,6 +119,28 @@ TEST_F(ClosedFetch, CacheServesDocumentsAndTornFilesAreFetchedAgain) {
   EXPECT_TRUE(usable_cached_document(again));
 }
 
+TEST_F(ClosedFetch, ACachedDocumentOfAnotherListingIsNotUsed) {
+  f().xb5Click();
+  const std::string a = f().sg.cell(col::Kohde, 1), b = f().sg.cell(col::Kohde, 2);
+  const std::string title_b = f().sg.cell(col::Title, 2);
+  // The cache file of b holds a's document (a mixed-up answer kept earlier).
+  std::string document_a;
+  ASSERT_TRUE(read_file(app().data_folder + "cache/" + a + ".json", document_a));
+  ASSERT_TRUE(write_file_atomic(app().data_folder + "cache/" + b + ".json", document_a));
+
+  f().results_unsaved = false;
+  f().xb3Click();
+  f().xb5Click();
+  int at = 0;
+  for (int r = 1; r < f().sg.row_count(); ++r)
+    if (f().sg.cell(col::Kohde, r) == b) at = r;
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(f().sg.cell(col::Title, at), title_b);
+  std::string cached;
+  ASSERT_TRUE(read_file(app().data_folder + "cache/" + b + ".json", cached));
+  EXPECT_NE(cached.find("/items/" + b), std::string::npos);
+}
+
 TEST_F(ClosedFetch, UnreadableListingGetsReadError) {
   tuvora_sandbox::Fault fault;
   fault.path_prefix = std::string(tuvora_sandbox::api_path) + "items/";

@@ -1,5 +1,6 @@
 // The open listings window against the sandbox: the fetch over both routes, bidders and
 // counts, and every change read back from the marketplace's store.
+#include <functional>
 #include <map>
 
 #include "editor/tform2.h"
@@ -372,4 +373,105 @@ TEST_F(OpenListings, BiddersStopAtTheFirstMissingAnswerAndCountsComeFromThePages
   f().XiButton13Click();
   EXPECT_EQ(f().sg9.col_width(ocol::Katsottu), 44);
   EXPECT_EQ(f().sg9.cell(ocol::Katsottu, row(bike)), "41");
+}
+
+TEST_F(OpenListings, TheEditGoesToTheEditedListingWhateverIsClickedDuringTheSignIn) {
+  f().xb5Click();
+  TForm2& e = app().form2();
+  const std::string cups_id = id_of(cups), coat_id = id_of(coat);
+  f().sg9.current_row = row(cups);
+  f().XiButton11Click();
+  ASSERT_TRUE(e.visible);
+  e.Title.text = "Kahvikupit, Arabia";
+  // The sign-in waits a moment; meanwhile the user asks to edit another listing.
+  tuvora_sandbox::Fault slow;
+  slow.method = "GET";
+  slow.path_prefix = std::string(tuvora_sandbox::www_path) + "kirjaudu$";
+  slow.delay_ms = 200;
+  slow.times = 1;
+  sandbox().add_fault(slow);
+  bool clicked = false;
+  t->pump.hook = [&] {
+    if (clicked) return;
+    clicked = true;
+    f().sg9.current_row = row(coat);
+    f().XiButton11Click();
+  };
+  e.XiButton4Click();
+  t->pump.hook = nullptr;
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(item(cups_id).title, "Kahvikupit, Arabia");
+  EXPECT_EQ(item(coat_id).title, coat);
+  EXPECT_EQ(f().sg9.cell(ocol::Tila, f().row_of(cups_id)), "OK");
+}
+
+TEST_F(OpenListings, AnEditIsOkOnlyWhenThePageAndTheListingSaySo) {
+  f().xb5Click();
+  TForm2& e = app().form2();
+  const std::string cups_id = id_of(cups);
+  const std::int64_t cups_key = std::stoll(cups_id);
+  // Edits cups while `meanwhile` may change the store once a request of the save waits.
+  auto edit = [&](tuvora_sandbox::Fault slow, const std::function<bool()>& meanwhile) {
+    f().sg9.current_row = f().row_of(cups_id);
+    f().XiButton11Click();
+    ASSERT_TRUE(e.visible) << t->dialogs.last();
+    e.Title.text = "Kahvikupit, Arabia";
+    e.Deliveryprice.text = "4,90";
+    slow.delay_ms = 200;
+    sandbox().add_fault(slow);
+    bool done = false;
+    t->pump.hook = [&] {
+      if (!done) done = meanwhile();
+    };
+    e.XiButton4Click();
+    t->pump.hook = nullptr;
+    EXPECT_TRUE(done);
+    sandbox().clear_faults();
+  };
+  auto sent_second_step = [&] {
+    for (const auto& r : sandbox().requests())
+      if (r.path.find("/kauppatapa") != std::string::npos) return true;
+    return false;
+  };
+
+  // A bid comes while the second step is on its way: the page refuses ("...epäonnistui").
+  tuvora_sandbox::Fault steps;
+  steps.method = "POST";
+  steps.path_prefix = std::string(tuvora_sandbox::www_path) + "muokkaa-ilmoitusta/";
+  edit(steps, [&] {
+    if (!sent_second_step()) return false;
+    sandbox().with_store([&](tuvora_sandbox::Store& s) {
+      s.items.at(cups_key).bids.push_back({s.user_by_name("ostaja1")->id, 11, s.now()});
+      return 0;
+    });
+    return true;
+  });
+  EXPECT_EQ(f().sg9.cell(ocol::Tila, f().row_of(cups_id)), "Virhe!");
+  EXPECT_EQ(item(cups_id).title, cups);
+  EXPECT_NE(app().errorlog.lines.back().find("tallennus ep\xe4onnistui"), std::string::npos)
+      << app().errorlog.lines.back();
+
+  // The page says saved, but the listing read back does not show the delivery price sent.
+  sandbox().with_store([&](tuvora_sandbox::Store& s) {
+    s.items.at(cups_key).bids.clear();
+    s.edits.clear();
+    return 0;
+  });
+  sandbox().clear_requests();
+  tuvora_sandbox::Fault read_back;
+  read_back.method = "GET";
+  read_back.path_prefix = std::string(tuvora_sandbox::api_path) + "items/" + cups_id + "$";
+  read_back.query_contains = "nocache=";
+  edit(read_back, [&] {
+    if (!sent_second_step()) return false;
+    return sandbox().with_store([&](tuvora_sandbox::Store& s) {
+      if (!s.edits.empty()) return false;  // the second step is not through yet
+      s.items.at(cups_key).delivery_price = 0;
+      return true;
+    });
+  });
+  EXPECT_EQ(item(cups_id).title, "Kahvikupit, Arabia");
+  EXPECT_EQ(f().sg9.cell(ocol::Tila, f().row_of(cups_id)), "Virhe!");
+  EXPECT_NE(app().errorlog.lines.back().find("(delivery_price)"), std::string::npos)
+      << app().errorlog.lines.back();
 }

@@ -119,4 +119,63 @@ TEST_F(SalesSandbox, FeedbackInBothLayouts) {
   // Given ones leave the list.
   f10().xb5Click();
   EXPECT_EQ(f10().sg10.row_count(), 4);
+
+  // A deal the page lists twice gets one feedback.
+  sandbox().clear_requests();
+  f10().sg10.set_row_count(5);
+  for (int c = 0; c < TForm10::Count; ++c) f10().sg10.set_cell(c, 4, f10().sg10.cell(c, 1));
+  f10().sg10.set_cell(TForm10::Valitse, 1, "x");
+  f10().sg10.set_cell(TForm10::Valitse, 4, "x");
+  f10().XiButton4Click();
+  EXPECT_EQ(t->dialogs.last(), "Palautteita annettu 1/1.");
+  EXPECT_EQ(
+      requests_to(std::string(tuvora_sandbox::www_path) + "omasivu/purchase-feedback/requestsave")
+          .size(),
+      1u);
+  for (int r : {1, 4}) {
+    EXPECT_EQ(f10().sg10.cell(TForm10::Tila, r), "OK");
+    EXPECT_EQ(f10().sg10.cell(TForm10::Valitse, r), "");
+  }
+}
+
+TEST_F(SalesSandbox, BuyersAreReadOncePerFetchAndFailedDealsComeBackNextTime) {
+  const std::string api = tuvora_sandbox::api_path;
+  const auto [liisa, sieni] = sandbox().with_store([](tuvora_sandbox::Store& s) {
+    std::string item;
+    for (const auto& [id, i] : s.items)
+      if (i.title.rfind("Villasukat", 0) == 0) item = std::to_string(id);
+    return std::pair{std::to_string(s.user_by_name("liisa_v")->id), item};
+  });
+  ASSERT_FALSE(sieni.empty());
+  auto fault = [&](const std::string& path) {
+    tuvora_sandbox::Fault f;
+    f.method = "GET";
+    f.path_prefix = api + path + "$";
+    f.status = 500;
+    sandbox().add_fault(f);
+  };
+  // A buyer's document fails for both of her deals, an item's document for its one.
+  fault("users/" + liisa);
+  fault("items/" + sieni);
+  f8().Edit2.text = "50";
+  f8().fetch_sales();
+  EXPECT_EQ(t->dialogs.last(), "3 kohteen tietojen hakeminen ep\xe4onnistui.");
+  EXPECT_EQ(f8().sg.row_count(), 2);  // one of the five deals
+  for (int r = 1; r < f8().sg.row_count(); ++r) {
+    EXPECT_NE(f8().sg.cell(Kohde, r), sieni);
+    EXPECT_NE(buyer_key(f8().sg.cell(Tunnus, r)), "liisa_v");
+    EXPECT_FALSE(f8().sg.cell(Nimi, r).empty());
+    EXPECT_FALSE(f8().sg.cell(Sulkeutunut, r).empty());
+  }
+
+  // The next fetch reads them again, and each buyer's document once.
+  sandbox().clear_faults();
+  sandbox().clear_requests();
+  t->dialogs.shown.clear();
+  f8().fetch_sales();
+  EXPECT_TRUE(t->dialogs.shown.empty()) << t->dialogs.last();
+  EXPECT_EQ(f8().sg.row_count(), 6);
+  EXPECT_GT(row_of("Kahvimylly", "liisa_v"), 0);
+  EXPECT_GT(row_of("Villasukat", "\xe4ij\xe4"), 0);
+  EXPECT_EQ(requests_to(api + "users/" + liisa).size(), 1u);
 }

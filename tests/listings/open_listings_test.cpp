@@ -73,12 +73,22 @@ TEST(OpenListingsPage, WebsiteWalkTakesTheRangeAndEndsAtThePaging) {
   EXPECT_EQ(ids(website_listing_chunks(pages, 1, 100)), "02 03 ");
   EXPECT_EQ(ids(website_listing_chunks(pages, 51, 1)), "02 ");
   EXPECT_EQ(ids(website_listing_chunks(pages, 0, 2)), "01 02 ");
-  // The last block of the pages stops at the paging: the footer is not read as its own.
-  const auto chunks = website_listing_chunks(page1, 0, 100);
-  ASSERT_EQ(chunks.size(), 3u);
-  EXPECT_EQ(chunks[2].text.find("Osta heti"), std::string::npos);
-  EXPECT_EQ(read_website_fragment(chunks[2].text, chunks[2].id, 2024).bids, "0");
-  EXPECT_EQ(read_website_fragment(chunks[2].text, chunks[2].id, 2024).buy_now, "");
+  // The last block of every page stops at its paging: the footer and the next page's
+  // header are not read as its own.
+  for (const std::string& text : {page1, pages}) {
+    const auto chunks = website_listing_chunks(text, 0, 100);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[2].text.find("Osta heti"), std::string::npos);
+    EXPECT_EQ(read_website_fragment(chunks[2].text, chunks[2].id, 2024).bids, "0");
+    EXPECT_EQ(read_website_fragment(chunks[2].text, chunks[2].id, 2024).buy_now, "");
+  }
+  // The number is the block's own link's, whatever its title writes.
+  for (const char* title : {"Osa itemid=12345678&amp;x", "Katso /kohteet/muu/50000099"}) {
+    const auto chunks =
+        website_listing_chunks(block("50000011", title, "", "1 &euro;", "", ""), 0, 100);
+    ASSERT_EQ(chunks.size(), 1u) << title;
+    EXPECT_EQ(chunks[0].id, "50000011") << title;
+  }
 }
 
 TEST(OpenListingsPage, ApiObjectsAreCutBeforeTheyAreDecoded) {
@@ -125,7 +135,11 @@ TEST(OpenListingsPage, PageAddressAndEditIdBelongToTheListing) {
   };
   const Case cases[] = {
       {"<p>Kohde 50000011</p><form action=\"/muokkaa-ilmoitusta/700000001/kuvaus\">", "700000001"},
-      {"Kohde 50000011 <a href=\"/muokkaa-ilmoitusta/\">x</a> /muokkaa-ilmoitusta/12/kuvaus", "12"},
+      // A title may write an edit address; the form's own action decides.
+      {"<p>Kohde 50000011: Osa /muokkaa-ilmoitusta/99/kuvaus</p><input value=\"/muokkaa-"
+       "ilmoitusta/98/kuvaus\"><FORM ACTION=\"/muokkaa-ilmoitusta/12/kuvaus\">",
+       "12"},
+      {"Kohde 50000011 <form action=\"/muokkaa-ilmoitusta/12/kauppatapa\">", ""},
       {"<form action=\"/muokkaa-ilmoitusta/700000001/kuvaus\">", ""},  // not this listing's page
       {"Kohde 50000011 /muokkaa-ilmoitusta/700000001", ""},
       {"Kohde 50000011 /muokkaa-ilmoitusta/abc/kuvaus", ""},
@@ -198,4 +212,8 @@ TEST(OpenListingsPage, EntitiesOfTitlesAreDecoded) {
   EXPECT_EQ(
       decode_entities("A &amp; B &lt;3&gt; &quot;x&quot; &#39;y&#39; &#228; &euro; &bogus; &"),
       "A & B <3> \"x\" 'y' \xe4 \x80 &bogus; &");
+  // A long run of "&" without ";" is passed over in one go (a search to the end for every
+  // "&" would take minutes here).
+  const std::string run(2'000'000, '&');
+  EXPECT_EQ(decode_entities(run + "&amp;"), run + "&");
 }

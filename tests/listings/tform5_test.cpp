@@ -263,6 +263,57 @@ TEST_F(Closed, ListFileRoundTripAndUnsavedResults) {
   EXPECT_TRUE(sg.cell(col::Title, 2).empty());
 }
 
+TEST_F(Closed, AYesWhoseSaveWritesNoListKeepsTheResults) {
+  const std::string folder = t.app->data_folder + "kohdelistat/";
+  const std::string existing = folder + "vanha.vkl";
+  ASSERT_TRUE(write_file_atomic(existing, "x"));
+  using R = DialogResult;
+  struct Case {
+    const char* name;
+    std::vector<FileDialogAnswer> files;
+    std::vector<R> answers;  // after the question's Yes and the notice's OK
+  };
+  const Case cases[] = {
+      {"dialog cancelled", {}, {}},
+      {"CSV declined", {{true, folder + "lista.csv", 2}}, {R::Cancel}},
+      {"written as CSV", {{true, folder + "lista.csv", 2}}, {R::Ok}},
+      {"overwrite declined", {{true, existing, 1}}, {R::No}},
+      {"write failed", {{true, folder + "ei/ole/lista.vkl", 1}}, {R::Ok}},
+  };
+  for (const Case& c : cases) {
+    fill({{"A", "OK", "01.03 10:00"}, {"B", "Virhe!", "02.03 11:00"}});
+    sg.set_cell(col::UusiId, 1, "50000099");
+    f.results_unsaved = true;
+    t.dialogs.files.assign(c.files.begin(), c.files.end());
+    t.dialogs.answers = {R::Yes, R::Ok};
+    t.dialogs.answers.insert(t.dialogs.answers.end(), c.answers.begin(), c.answers.end());
+    f.xb3Click();
+    EXPECT_EQ(sg.cell(col::UusiId, 1), "50000099") << c.name;
+    EXPECT_EQ(sg.cell(col::Tila, 2), "Virhe!") << c.name;
+    EXPECT_TRUE(f.results_unsaved) << c.name;
+  }
+  // Nor does opening another list replace it.
+  Grid other = sg;
+  other.set_cell(col::Title, 1, "Toinen");
+  other.set_cell(col::UusiId, 1, "");
+  ASSERT_TRUE(SimplSaveToFile(other, folder + "toinen.vkl"));
+  t.dialogs.files = {{true, folder + "toinen.vkl", 1}};
+  t.dialogs.answers = {R::Yes, R::Ok};
+  f.xb1Click();
+  EXPECT_EQ(t.dialogs.last(),
+            "Huom. Listan kohteiden ilmoittaminen ei onnistu,\r\rjos kohteet "
+            "ovat poistuneet Tuvorasta (n. 2,5kk)\r\rKohdelistan voi kuitenkin "
+            "avata uusien ilmoitusten puolella.");
+  EXPECT_EQ(sg.cell(col::Title, 1), "A");
+  EXPECT_EQ(sg.cell(col::UusiId, 1), "50000099");
+  // A list written lets it go.
+  t.dialogs.files = {{true, folder + "uusi.vkl", 1}};
+  t.dialogs.answers = {R::Yes, R::Ok};
+  f.xb3Click();
+  EXPECT_TRUE(file_exists(folder + "uusi.vkl"));
+  EXPECT_EQ(sg.cell(col::UusiId, 1), "");
+}
+
 TEST_F(Closed, EditorSaveWritesBackIntoTheListingsRow) {
   fill({{"Kirja (1kpl)", "Virhe!", "01.03"}, {"Lamppu", "", "01.03"}});
   sg.set_cell(col::UusiId, 1, "50000099");

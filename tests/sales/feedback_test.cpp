@@ -49,6 +49,52 @@ TEST(FeedbackPage, BothLayoutsAndBadRows) {
   EXPECT_EQ(rows[1].user, "ostaja1");
 }
 
+TEST(FeedbackPage, DealIdComesFromTheRowsOwnTag) {
+  // Rows of layout B whose button is written another way: the id is the button's own or
+  // none, never the next row's.
+  const std::string next =
+      "<tr><td><a href=\"/kohteet/kello/50000013\">Kello</a></td><td><button "
+      "name=\"request-select-button\" value=\"7000003\">Valitse</button></td></tr>";
+  struct Case {
+    const char* button;
+    const char* want;  // the first row's id; "" = the row is left out
+  };
+  const Case cases[] = {
+      {"<button name=\"request-select-button\" value=\"7000002\">", "7000002"},
+      {"<button value=\"7000002\" name=\"request-select-button\">", "7000002"},
+      {"<BUTTON class=\"b\" VALUE=\"7000002\" type=\"submit\" NAME=\"request-select-button\">",
+       "7000002"},
+      {"<button name=\"request-select-button\">", ""},
+      {"<button data-value=\"7000009\" name=\"request-select-button\">", ""},
+  };
+  for (const Case& c : cases) {
+    std::string first = row_b;
+    first.replace(first.find("<button"), first.find(">Valitse") + 1 - first.find("<button"),
+                  c.button);
+    const auto rows = read_feedback_requests("<table>" + first + next + "</table>");
+    ASSERT_FALSE(rows.empty()) << c.button;
+    EXPECT_EQ(rows.back().purchase_id, "7000003") << c.button;
+    EXPECT_EQ(rows.back().item, "50000013") << c.button;
+    if (*c.want) {
+      ASSERT_EQ(rows.size(), 2u) << c.button;
+      EXPECT_EQ(rows[0].purchase_id, c.want) << c.button;
+      EXPECT_EQ(rows[0].item, "50000012") << c.button;
+    } else {
+      EXPECT_EQ(rows.size(), 1u) << c.button;
+    }
+  }
+  // The same holds for the check boxes of layout A.
+  std::string value_first = row_a;
+  value_first.replace(value_first.find("NAME=\"ids\" value=\"7000001\""), 26,
+                      "value=\"7000005\" NAME=\"ids\"");
+  std::string without = row_a;
+  without.erase(without.find(" value=\"7000001\""), 16);
+  const auto rows = read_feedback_requests(value_first + without + row_a);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].purchase_id, "7000005");
+  EXPECT_EQ(rows[1].purchase_id, "7000001");
+}
+
 class Feedback : public ::testing::Test {
  protected:
   TestApp t;

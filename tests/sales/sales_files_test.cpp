@@ -67,19 +67,62 @@ TEST(SalesTextList, SizesAndPositionsFromTheFileAreNotTrusted) {
   Grid g(1, 1);
   for (const char* bad : {"", "\r\n1,1,x", "abc\r\n", "-3,2\r\n", "5,x\r\n", "0,0\r\n"})
     EXPECT_FALSE(read_sales_text_list(bad, g)) << bad;
-  // A huge count gives a grid no larger than the lines allow; cells outside are skipped.
+  // A huge count gives a grid no larger than the cells present allow; cells outside are
+  // skipped.
   ASSERT_TRUE(
       read_sales_text_list("999999999,999999999\r\n1,1,a\r\n70,1,b\r\n1,99999,c\r\n"
                            "x,1,d\r\n1,-1,e\r\n1,2\r\n",
                            g));
-  EXPECT_EQ(g.col_count(), sales_file_max_cols);
-  EXPECT_LE(g.row_count(), static_cast<int>(sales_file_min_row_bound));
+  EXPECT_EQ(g.col_count(), 2);
+  EXPECT_LE(g.row_count(), static_cast<int>(sales_file_cells_per_line * 2 + sales_file_min_cells));
   EXPECT_EQ(g.cell(1, 1), "a");
   // Inside the declared size only.
   ASSERT_TRUE(read_sales_text_list("3,2\r\n5,1,a\r\n1,4,b\r\n2,1,c\r\n", g));
   EXPECT_EQ(g.col_count(), 3);
   EXPECT_EQ(g.row_count(), 2);
   EXPECT_EQ(g.cell(2, 1), "c");
+}
+
+TEST(SalesTextList, ASmallFileCannotAskForALargeGrid) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::string far_column = "64,999999999\r\n63,1,x\r\n";
+  for (int r = 2; r < 20000; ++r) far_column += "0," + std::to_string(r) + ",x\n";
+  const Case cases[] = {
+      {"blank lines", "64,999999999\r\n0,0,Nro" + std::string(200000, '\n')},
+      {"far rows", "64,999999999\r\n0,0,Nro\r\n0,150000,x\r\n5,199999,y\r\n"},
+      {"one far column", far_column},
+  };
+  for (const Case& c : cases) {
+    Grid g(1, 1);
+    ASSERT_TRUE(read_sales_text_list(c.text, g)) << c.name;
+    const std::size_t cells =
+        static_cast<std::size_t>(g.col_count()) * static_cast<std::size_t>(g.row_count());
+    // At most a few cells per line with a cell: never a grid the size of the file's lines.
+    EXPECT_LE(cells, sales_file_cells_per_line * (c.text.size() / 6) + sales_file_min_cells)
+        << c.name;
+    EXPECT_EQ(g.cell(0, 0), c.name == std::string("one far column") ? "" : "Nro") << c.name;
+  }
+  // A list as the window writes it is read whole.
+  Grid list(10, 3001);
+  for (int r = 0; r < 3001; ++r)
+    for (int c = 1; c < 10; ++c) list.set_cell(c, r, std::to_string(r * 10 + c));
+  Grid back(1, 1);
+  ASSERT_TRUE(read_sales_text_list(sales_text_list(list), back));
+  EXPECT_EQ(back.col_count(), 10);
+  EXPECT_EQ(back.row_count(), 3001);
+  EXPECT_EQ(back.cell(9, 3000), "30009");
+
+  // A file larger than any list is not read.
+  TempDir dir;
+  const std::string big = dir.folder() + "iso.vks";
+  std::string bytes = "10,2\r\n";
+  while (bytes.size() <= sales_file_max_bytes) bytes += "1,1,50000001\r\n";
+  ASSERT_TRUE(write_file_atomic(big, bytes));
+  Grid g(1, 1);
+  EXPECT_FALSE(read_sales_file(big, g));
 }
 
 TEST(SalesWorksheet, LayoutOfTheBlocks) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "app/app.h"
 #include "sales/sales_files.h"
 #include "test_app.h"
@@ -208,4 +210,78 @@ TEST_F(Sales, SaveAndOpenBothFormats) {
   EXPECT_EQ(t.dialogs.last(),
             "Lis\xe4tt\xe4v\xe4 lista on v\xe4\xe4r\xe4\xe4 tyyppi\xe4 (myydyt / ostetut)");
   EXPECT_EQ(column(Kohde), "50000003|50000001|50000002|50000004|");
+}
+
+TEST_F(Sales, ATypedNoteGoesIntoTheListBeforeItIsLeft) {
+  // The note field reaches the list when it loses focus; a command may come first (the
+  // close box of the title bar does). Each command that asks, saves or clears takes it.
+  struct Case {
+    const char* name;
+    std::function<void(TForm8&)> command;
+    bool asks;  // the unsaved-list question comes first
+  };
+  const Case cases[] = {
+      {"close", [](TForm8& f) { f.Show(), f.Close(); }, true},
+      {"clear", [](TForm8& f) { f.XiButton5Click(); }, true},
+      {"mode", [](TForm8& f) { f.hakutapa.item_index = 1, f.hakutapaChange(); }, true},
+      {"save", [](TForm8& f) { f.tallennalistaClick(); }, false},
+  };
+  for (const Case& c : cases) {
+    TestApp app;
+    TForm8& f = app.app->form8();
+    f.sg.set_row_count(3);
+    for (int r : {1, 2}) {
+      f.sg.set_cell(Kohde, r, "5000000" + std::to_string(r));
+      f.sg.set_cell(Nimi, r, "Kohde");
+      f.sg.set_cell(Sulkeutunut, r, "01.03.2022 10:00:00");
+      f.sg.set_cell(Tunnus, r, "ostaja1/1");
+    }
+    f.set_date_range_from_list();
+    f.apply_sales_filter();
+    f.sg2SelectCell(Nimi, 2);
+    f.Memo4Enter();
+    f.Memo4.set_text("Maksaa perjantaina\r\nsoita ensin");
+    const std::string file = app.dir.folder() + "myydyt.vks";
+    app.dialogs.files = {{true, file, 1}};
+    c.command(f);
+    if (c.asks) {
+      ASSERT_FALSE(app.dialogs.shown.empty()) << c.name;
+      EXPECT_EQ(app.dialogs.shown.front(), "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?")
+          << c.name;
+    }
+    Grid saved(1, 1);
+    ASSERT_TRUE(read_sales_file(file, saved)) << c.name;
+    EXPECT_EQ(saved.cell(Kohde, 2), "50000002") << c.name;
+    EXPECT_EQ(saved.cell(Muut, 2), "Maksaa perjantaina\r\nsoita ensin") << c.name;
+    EXPECT_EQ(saved.cell(Muut, 1), "") << c.name;
+  }
+}
+
+TEST_F(Sales, MarksNotesAndTheCalendarWaitForAFetchAndFollowTheDeal) {
+  using B = TForm8::MouseButton;
+  three_and_one();
+  // The calendar opened on a deal writes into that deal, wherever the view has moved it.
+  f().sg2MouseDown(Maksettu, 3, B::Left, false);  // 50000003, liisa
+  ASSERT_TRUE(f().MonthCalendar1.visible);
+  f().huutaja.item_index = 7;  // "Kohdenumero": newest number first
+  f().huutajaChange();
+  ASSERT_NE(f().sg2.cell(Kohde, 3), "50000003");
+  f().MonthCalendar1Select(encode_datetime({2022, 3, 9}));
+  EXPECT_EQ(column(Kohde), "50000004|50000003|50000002|50000001|");
+  EXPECT_EQ(column(Maksettu), "|9.3|||");
+
+  // While a fetch runs nothing is marked, noted or dated.
+  f().sg2MouseDown(Maksettu, 1, B::Left, false);
+  ASSERT_TRUE(f().MonthCalendar1.visible);
+  f().busy = true;
+  f().MonthCalendar1Select(encode_datetime({2022, 3, 10}));
+  f().sg2MouseDown(Lahetetty, 1, B::Right, false);
+  f().sg2SelectCell(Nimi, 1);
+  f().Memo4Enter();
+  f().Memo4.set_text("kesken");
+  f().Memo4Exit();
+  f().busy = false;
+  EXPECT_EQ(column(Maksettu), "|9.3|||");
+  EXPECT_EQ(column(Lahetetty), "||||");
+  EXPECT_EQ(column(Muut), "||||");
 }

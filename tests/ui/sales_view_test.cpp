@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "app/app.h"
 #include "html/tform6.h"
@@ -198,4 +200,19 @@ TEST(SalesView, BuyerLabelsPrintToPdf) {
   EXPECT_TRUE(f8.enabled);
   hub.reset();
   t.app.reset();
+}
+
+TEST(SalesView, LabelButtonsTellHowLabelsAreUsed) {
+  TestApp t;
+  ViewHub hub(*t.app);
+  hub.create_views();
+  QWidget* view = hub.view(6);
+  ASSERT_NE(view, nullptr);
+  std::map<QString, QString> hints;
+  for (QPushButton* b : view->findChildren<QPushButton*>()) hints[b->text()] = b->toolTip();
+  EXPECT_EQ(hints[QString::fromUtf8("Tulosta ostajien osoitelaput")],
+            QString::fromUtf8("Voit kiinnittää osoitelaput kirjeisiin läpinäkyvällä teipillä."));
+  EXPECT_EQ(
+      hints[QString::fromUtf8("Tulosta lähettäjä osoitelappuja")],
+      QString::fromUtf8("Voit kiinnittää oman osoitteesi kirjeisiin läpinäkyvällä teipillä."));
 }
