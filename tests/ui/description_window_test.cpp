@@ -240,7 +240,10 @@ TEST(DescriptionWindowView, BulkAdditionMarkersSurviveTheEditor) {
 TEST(DescriptionWindowView, LargeTablesShowInsteadOfABlankPage) {
   WebApp w;
   TForm6& window = w.app().form6();
-  const struct { int rows, columns; } cases[] = {{5000, 6}, {10000, 4}};
+  const struct {
+    int rows, columns;
+    const char* text;
+  } cases[] = {{5000, 6, ", Kotikatu 1"}, {10000, 4, ", 00100"}};
   for (const auto& c : cases) {
     Grid grid;
     grid.set_col_count(c.columns);
@@ -248,12 +251,18 @@ TEST(DescriptionWindowView, LargeTablesShowInsteadOfABlankPage) {
     for (int col = 0; col < c.columns; ++col) grid.set_cell(col, 0, "Sarake");
     for (int r = 1; r <= c.rows; ++r)
       for (int col = 0; col < c.columns; ++col)
-        grid.set_cell(col, r, "Ostaja " + std::to_string(r) + ", Kotikatu 1, 00100 Helsinki");
+        grid.set_cell(col, r, "Ostaja " + std::to_string(r) + c.text);
     const std::string page = CreateHTML(grid);
+    EXPECT_GT(page.size(), 1024u * 1024u);
     EXPECT_LT(page.size(), TForm6::inline_page_limit);
     w.hub->handle([&] { window.tulosta(page, 8); });
-    EXPECT_EQ(w.eval("document.querySelectorAll('tr').length"), std::to_string(c.rows + 1))
-        << c.rows;
+    // A long page takes a while to lay out.
+    std::string rows;
+    for (int i = 0; i < 600 && rows != std::to_string(c.rows + 1); ++i) {
+      window.ExecuteScript("document.querySelectorAll('tr').length", &rows);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(rows, std::to_string(c.rows + 1)) << c.rows;
     w.hub->handle([&] { window.XiButton2Click(); });
   }
 }
