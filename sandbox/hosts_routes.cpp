@@ -122,6 +122,25 @@ void Server::hosts_routes() {
     }
     res.set_content(names, "text/plain");
   });
+
+  // A user's script that keeps its pictures in a folder below it and answers their names
+  // with the folder, one a line; it also names a file above its own folder, which a
+  // listing must never link to.
+  http_->Post("/oma/kansio/upload.php", [this](const Request& req, Response& res) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string names;
+    for (int i = 1;; ++i) {
+      auto it = req.files.find("fileupload" + std::to_string(i));
+      if (it == req.files.end()) break;
+      if (it->second.content.empty()) continue;
+      const std::string id = "o" + std::to_string(store_.next_picture_id());
+      files_["/oma/kansio/kuvat/" + id + ".jpg"] = {it->second.content, "image/jpeg"};
+      files_["/oma/kansio/kuvat/" + id + "p.jpg"] = {it->second.content, "image/jpeg"};
+      names += "kuvat/" + id + ".jpg\r\n";
+    }
+    if (!names.empty()) names += "../salasanat.jpg\r\n";
+    res.set_content(names, "text/plain");
+  });
 }
 
 }  // namespace tuvora_sandbox

@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "pictures/sane_scanner.h"
 #include "queue/tform1.h"
+#include "queue/version_check.h"
 #include "ui/form_view.h"
 #include "ui/qt_browser.h"
 #include "ui/qt_services.h"
@@ -33,6 +36,11 @@ void on_terminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked by the previous version before an update takes its place: no window, no display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", TForm1::version);
+    return 0;
+  }
   // The web engine is loaded and started only when a description window first shows a page.
   FinnishFormats finnish_formats;
   QApplication qt(argc, argv);
@@ -94,6 +102,10 @@ int main(int argc, char** argv) {
   QObject::connect(&qt, &QGuiApplication::commitDataRequest,
                    [&](QSessionManager&) { session_end(); });
 
-  QTimer::singleShot(0, [&] { hub.handle([&] { app.form1().offer_recovery(); }); });
+  QTimer::singleShot(0, [&] {
+    // Up and running: an update that restarted into this program has worked.
+    confirm_update_start(app.executable());
+    hub.handle([&] { app.form1().offer_recovery(); });
+  });
   return QApplication::exec();
 }

@@ -1,7 +1,8 @@
 // Description window on the real web engine: "Esikatsele" of a 500 KB description with 100
 // pictures until every picture is decoded and a frame is drawn, and the print preview of a
-// 2,000-row table until its pages are rendered. The engine is made once and kept, as in the
-// program; the first preview (engine start) is reported apart.
+// 2,000-row table until its pages are rendered, with the process's peak memory meanwhile.
+// The engine is made once and kept, as in the program; the first preview (engine start) is
+// reported apart.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <QPrinter>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/app.h"
 #include "editor/tform2.h"
@@ -100,6 +103,16 @@ struct Bench {
 
 Bench* bench = nullptr;
 
+// The process's peak resident memory in MB since the last reset_peak_memory.
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peak_memory_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
 void BM_PreviewFirst(benchmark::State& state) {
   for (auto _ : state) {
     if (bench) state.SkipWithError("engine already made");
@@ -142,16 +155,21 @@ void BM_PrintPreview2000Rows(benchmark::State& state) {
   for (auto _ : state) {
     QPrinter printer(QPrinter::PrinterResolution);
     printer.setResolution(300);
+    reset_peak_memory();
     const auto start = std::chrono::steady_clock::now();
-    // What the print preview dialog does when it opens: the pages drawn into its preview.
-    QPrintPreviewWidget preview(&printer);
+    // What the print preview dialog does when it opens: the pages drawn into its preview,
+    // through the program's own handler of the dialog's request.
     int pages = 0;
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                     [&](QPrinter* p) { bench->printing.print_on(*p); });
-    preview.updatePreview();
-    pages = preview.pageCount();
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    {
+      QPrintPreviewWidget preview(&printer);
+      QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                       [&](QPrinter* p) { bench->printing.paint_requested(*p, 300); });
+      preview.updatePreview();
+      pages = preview.pageCount();
+      state.SetIterationTime(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      state.counters["peak_MB"] = peak_memory_mb();
+    }
     state.counters["pages"] = pages;
   }
   window.XiButton2Click();

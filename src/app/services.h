@@ -97,10 +97,12 @@ class Browser {
 class Printing {
  public:
   virtual ~Printing() = default;
-  // The print dialog, then the printer.
+  // The print dialog, then the printer. Each is refused while a print is under way.
   virtual void print() = 0;
   virtual void print_preview() = 0;
   virtual void page_setup() = 0;
+  // True while the page is being printed or drawn for a preview: it must stay as it is.
+  virtual bool busy() { return false; }
 };
 
 // The system clock and std::mt19937; the same in the program and in tests that need no script.

@@ -40,8 +40,19 @@ std::string decode_template_text(std::string_view text) {
 
 std::string write_template(const ListingTemplate& t) {
   std::string out;
+  // A value is one line: a line break in it (a title read from the marketplace may hold one)
+  // would start a line of its own and be read as another key.
   auto line = [&](const char* key, std::string_view value) {
-    out.append(key).append(value).append("\r\n");
+    out.append(key);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] != '\r' && value[i] != '\n') {
+        out += value[i];
+      } else {
+        out += ' ';
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+      }
+    }
+    out.append("\r\n");
   };
   line("Quantity:", t.quantity);
   line("Sellstyle:", t.sellstyle);
@@ -165,11 +176,12 @@ std::vector<std::string> list_template_files(const std::string& folder) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(fs::path(cp1252_to_utf8(folder)), ec), end; !ec && it != end;
+  // Names keep every character, so a template named outside Windows-1252 opens as well.
+  for (fs::directory_iterator it(fs::path(path_to_os(folder)), ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;
-    const std::string name = utf8_to_cp1252(it->path().filename().string());
+    const std::string name = path_from_os(it->path().filename().string());
     if (is_template_file_name(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -438,6 +438,7 @@ bool TForm2::tarkistakentat() {
 }
 
 void TForm2::XiButton4Click() {
+  if (transfer_running()) return;
   if (!tarkistakentat()) return;
   if (app().form5().muokattava_rivi > 0) {
     app().form5().sulkeutuneenmuokkaus();
@@ -537,9 +538,17 @@ void TForm2::XiButton4Click() {
 
 void TForm2::XiButton5Click() { Close(); }
 
-void TForm2::XiButton8Click() { tyhjenna_lomake_kokonaan(); }
+void TForm2::XiButton8Click() {
+  if (transfer_running()) return;
+  tyhjenna_lomake_kokonaan();
+}
 
 void TForm2::FormClose() {
+  // A download or an upload under way stops; its result belongs to no listing now.
+  if (transfer_running()) {
+    transfer_cancelled_ = true;
+    app().stop_flag = true;
+  }
   XiPanel3.caption = "Ei kuvaa";
   for (Control* c :
        std::initializer_list<Control*>{&Valitsekuva, &tw, &seuraavakuva, &tyhjennakuva, &image})

@@ -1,6 +1,7 @@
 #pragma once
 // TForm2: the listing editor.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/form.h"
@@ -131,6 +132,24 @@ class TForm2 : public Form {
   // A downloaded picture into slot n (1..5); shown when slot n is shown or none is.
   void take_picture_file(int n, const std::string& file);
 
+  // A picture download or a host upload under way. Meanwhile the commands that would save,
+  // clear or replace the listing or its pictures are off and refused, so the result cannot
+  // land in another listing; closing the editor stops the transfer and drops its result.
+  class Transfer {
+   public:
+    explicit Transfer(TForm2& editor);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    // True when the editor was closed meanwhile: the result belongs to no listing now.
+    bool cancelled() const { return editor_.transfer_cancelled_; }
+
+   private:
+    TForm2& editor_;
+    std::vector<std::pair<Control*, bool>> enabled_;
+  };
+  bool transfer_running() const { return transfer_depth_ > 0; }
+
   void naytapaneeli(const std::string& text, int seconds);
   void Timer1Timer();
 
@@ -161,8 +180,8 @@ class TForm2 : public Form {
   Label skannerit_label, vari_label, tarkkuus_label, skannaustila;
   ListBox skannerit;
   std::vector<ScannerDevice> scanner_devices;  // behind the items of skannerit
-  ComboBox vari;      // "Värit", "Harmaasävy", "Mustavalko"
-  ComboBox tarkkuus;  // dpi
+  ComboBox vari;                               // "Värit", "Harmaasävy", "Mustavalko"
+  ComboBox tarkkuus;                           // dpi
   ProgressBar skannausprogress;
   Button skannaa, peruutaskannaus;
   bool scanning = false;
@@ -216,7 +235,8 @@ class TForm2 : public Form {
 
  private:
   std::string image_entered_text_;
-  bool downloading_ = false;
+  int transfer_depth_ = 0;
+  bool transfer_cancelled_ = false;
   bool scan_cancel_ = false;
   void init_scanner_controls();
   void init_host_progress();

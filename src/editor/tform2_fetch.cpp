@@ -1,4 +1,6 @@
 // "Hae tiedot kohteesta": an existing listing of the marketplace into the editor.
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/tform7.h"
 #include "editor/tform2.h"
@@ -64,45 +66,43 @@ std::string TForm2::haekohde(const std::string& number, bool cache_breaker) {
 }
 
 void TForm2::XiButton6Click() {
+  if (transfer_running()) return;
   App& a = app();
   std::string number;
   if (!a.dialogs().input("Vorkalo", "Kohteen numero tai url:", number) || number.empty()) return;
   const std::string entered = number;
   if (number.find('/') != std::string::npos) number = palautaitemid(number);
+  const Transfer transfer(*this);
   const std::string result = haekohde(number, false);
   a.pump().run();
+  if (transfer.cancelled()) return;
   if (result.empty()) {
     a.dialogs().show_message("Ei voitu avata kohdetta " + (number.empty() ? entered : number));
     return;
   }
-  // The pictures of the editor are replaced only once the listing was read.
-  tyhjenna_kuva();
-  clear_preview();
-  image.text.clear();
+  // The pictures are downloaded first and then put into the slots in their order: a
+  // picture that fails leaves no gap and takes no other picture's place.
+  std::vector<std::string> files;
   const Deployment& d = a.deployment();
-  for (int n = 1; n <= 5; ++n) {
-    const std::string& address = item_pictures.url[static_cast<size_t>(n - 1)];
+  for (const std::string& address : item_pictures.url) {
     if (address.empty()) break;
     // Only the marketplace's own picture hosts: the document is outside text.
     if (!item_picture_address_allowed(address, d.tuvorakuva_base, d.api_base)) {
       a.virhelogi("Kuvaa ei haettu, osoite ei ole kauppapaikan: " + address);
       continue;
     }
-    if (kuvanhaku(a, number, address, n)) {
-      picture_count = n;
-      current_picture = 1;
-    }
+    std::string file;
+    if (fetch_listing_picture(a, number, address, file) && !file.empty()) files.push_back(file);
+    if (transfer.cancelled()) return;
   }
-  // A picture that could not be fetched leaves no empty slot between the others.
-  PictureSlots kept{};
-  int count = 0;
-  for (int n = 0; n < picture_count; ++n)
-    if (!picture_files[static_cast<size_t>(n)].empty())
-      kept[static_cast<size_t>(count++)] = picture_files[static_cast<size_t>(n)];
-  picture_files = kept;
-  picture_count = count;
-  current_picture = 0;
-  if (count > 0) vaihda_kuvaa(1);
+  // The pictures of the editor are replaced only once the listing was read.
+  tyhjenna_kuva();
+  clear_preview();
+  image.text.clear();
+  for (std::size_t i = 0; i < files.size() && i < picture_files.size(); ++i)
+    picture_files[i] = files[i];
+  picture_count = static_cast<int>(std::min(files.size(), picture_files.size()));
+  if (picture_count > 0) vaihda_kuvaa(1);
   kenttienmuutos();
   tarkistapainikkeet();
 }

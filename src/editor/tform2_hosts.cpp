@@ -153,9 +153,12 @@ bool safe_for_password(const std::string& base) {
 }  // namespace
 
 namespace {
-void finish(TForm2& editor, App& app, const std::vector<std::string>& pieces, int break_every,
-            const std::string& failure, const std::vector<std::string>& skipped, int tag_mode) {
+void finish(TForm2& editor, App& app, bool cancelled, const std::vector<std::string>& pieces,
+            int break_every, const std::string& failure, const std::vector<std::string>& skipped,
+            int tag_mode) {
   editor.lahetys.visible = false;
+  // Closing the editor stopped the run: the pictures belong to no listing now.
+  if (cancelled) return;
   if (app.stop_flag) {
     editor.naytapaneeli("Keskeytetty, kuvia ei lis\xe4tty.", notice_seconds);
     return;
@@ -178,6 +181,7 @@ void wait_notice(TForm2& editor, App& app) {
 }  // namespace
 
 void TForm2::Lisakuvaaijaa() {
+  if (transfer_running()) return;
   App& a = app();
   upload_mode = 3;
   const std::vector<std::string> chosen = choose_pictures(a, true);
@@ -188,8 +192,10 @@ void TForm2::Lisakuvaaijaa() {
                              "Valitse enint\xe4\xe4n 50 kuvaa.");
     return;
   }
+  const Transfer transfer(*this);
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty())
+    return finish(*this, a, transfer.cancelled(), {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("from", "etu");
   fields.kentatadd("title", "");
@@ -202,17 +208,21 @@ void TForm2::Lisakuvaaijaa() {
   const std::string origin = address_origin(base);
   const std::string answer = post_pictures(a, base + "upld/", origin + "/", fields, parts);
   const bool new_window = a.form7().aui.checked;
-  finish(*this, a, read_aijaa_answer(answer, origin, a.deployment().aijaa_host, new_window), 0,
-         failed, shrunk.skipped, a.form7().tagit.item_index);
+  finish(*this, a, transfer.cancelled(),
+         read_aijaa_answer(answer, origin, a.deployment().aijaa_host, new_window), 0, failed,
+         shrunk.skipped, a.form7().tagit.item_index);
 }
 
 void TForm2::Lisakuva(bool large) {
+  if (transfer_running()) return;
   App& a = app();
   upload_mode = large ? 2 : 1;
   const std::vector<std::string> chosen = choose_pictures(a, false);
   if (chosen.empty()) return;
+  const Transfer transfer(*this);
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty())
+    return finish(*this, a, transfer.cancelled(), {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("album_title", "Optional Album Title");
   fields.kentatadd("layout", "b");
@@ -225,12 +235,15 @@ void TForm2::Lisakuva(bool large) {
   std::vector<std::string> pieces;
   if (!hash.empty())
     pieces.push_back(imgur_piece(d.imgur_page_base, d.imgur_image_base, hash, !large));
-  finish(*this, a, pieces, 0, failed, shrunk.skipped, a.form7().tagit.item_index);
+  finish(*this, a, transfer.cancelled(), pieces, 0, failed, shrunk.skipped,
+         a.form7().tagit.item_index);
 }
 
 namespace {
 // The pieces of a host that answers picture names; the notice for an answer without them.
+// Names that may not go into a listing are dropped and named in `skipped`.
 std::vector<std::string> name_pieces(const std::string& answer, std::string& failure,
+                                     std::vector<std::string>& skipped, bool folders,
                                      const std::function<std::string(const std::string&)>& piece) {
   std::vector<std::string> pieces;
   if (answer.empty()) {
@@ -245,12 +258,18 @@ std::vector<std::string> name_pieces(const std::string& answer, std::string& fai
     return pieces;
   }
   failure = failed;  // names there, but none that may go into a listing
-  for (const std::string& name : read_jpg_names(answer)) pieces.push_back(piece(name));
+  int rejected = 0;
+  for (const std::string& name : read_jpg_names(answer, &rejected, folders))
+    pieces.push_back(piece(name));
+  if (rejected > 0)
+    skipped.push_back(std::to_string(rejected) + (rejected == 1 ? " nimi" : " nime\xe4") +
+                      " palvelimen vastauksesta");
   return pieces;
 }
 }  // namespace
 
 void TForm2::tuvorakuva2(bool large) {
+  if (transfer_running()) return;
   App& a = app();
   upload_mode = large ? 9 : 8;
   const Deployment& d = a.deployment();
@@ -262,8 +281,10 @@ void TForm2::tuvorakuva2(bool large) {
   }
   const std::vector<std::string> chosen = choose_pictures(a, true);
   if (chosen.empty()) return;
+  const Transfer transfer(*this);
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty())
+    return finish(*this, a, transfer.cancelled(), {}, 0, failed, shrunk.skipped, 0);
   TForm7& settings = a.form7();
   FormFields fields;
   fields.kentatadd("user", HTTPEncode(settings.hktunnus.text));
@@ -276,13 +297,16 @@ void TForm2::tuvorakuva2(bool large) {
   const std::string answer = post_pictures(a, url, url, fields, parts);
   const bool new_window = settings.aui.checked;
   std::string failure;
-  const auto pieces = name_pieces(answer, failure, [&](const std::string& name) {
+  std::vector<std::string> skipped = shrunk.skipped;
+  const auto pieces = name_pieces(answer, failure, skipped, false, [&](const std::string& name) {
     return tuvorakuva_piece(base, name, d.tuvorakuva_name, !large, new_window);
   });
-  finish(*this, a, pieces, large ? 0 : 4, failure, shrunk.skipped, settings.tagit.item_index);
+  finish(*this, a, transfer.cancelled(), pieces, large ? 0 : 4, failure, skipped,
+         settings.tagit.item_index);
 }
 
 void TForm2::kotisivu(bool large) {
+  if (transfer_running()) return;
   App& a = app();
   upload_mode = large ? 7 : 6;
   TForm7& settings = a.form7();
@@ -297,8 +321,10 @@ void TForm2::kotisivu(bool large) {
   }
   const std::vector<std::string> chosen = choose_pictures(a, true);
   if (chosen.empty()) return;
+  const Transfer transfer(*this);
   const Shrunk shrunk = shrink_all(*this, a, chosen);
-  if (shrunk.files.empty()) return finish(*this, a, {}, 0, failed, shrunk.skipped, 0);
+  if (shrunk.files.empty())
+    return finish(*this, a, transfer.cancelled(), {}, 0, failed, shrunk.skipped, 0);
   FormFields fields;
   fields.kentatadd("w", large ? "600" : "150");
   std::vector<Part> parts;
@@ -309,10 +335,13 @@ void TForm2::kotisivu(bool large) {
   const std::string answer = post_pictures(a, script, base, fields, parts);
   const bool new_window = settings.aui.checked;
   std::string failure;
-  const auto pieces = name_pieces(answer, failure, [&](const std::string& name) {
+  std::vector<std::string> skipped = shrunk.skipped;
+  // The own script may answer names in folders below its own; never above it.
+  const auto pieces = name_pieces(answer, failure, skipped, true, [&](const std::string& name) {
     return own_server_piece(base, name, new_window);
   });
-  finish(*this, a, pieces, large ? 0 : 3, failure, shrunk.skipped, settings.tagit.item_index);
+  finish(*this, a, transfer.cancelled(), pieces, large ? 0 : 3, failure, skipped,
+         settings.tagit.item_index);
 }
 
 void TForm2::tunnuksetClick() { app().form7().show_page(3); }

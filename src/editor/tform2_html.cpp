@@ -101,7 +101,10 @@ void TForm2::XiButton7Click() {
   app().form6().esikatsele(page, pictures);
 }
 
-void TForm2::XiButton1Click() { app().form6().avaaeditori(); }
+void TForm2::XiButton1Click() {
+  if (transfer_running()) return;
+  app().form6().avaaeditori();
+}
 
 void TForm2::Label23Click() {
   App& a = app();

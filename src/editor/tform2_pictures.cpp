@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/tform7.h"
+#include "editor/item_document.h"
 #include "editor/tform2.h"
 #include "listings/tform9.h"
 #include "pictures/marketplace_pictures.h"
@@ -65,6 +66,7 @@ void TForm2::taakseClick() {
 }
 
 void TForm2::ValitsekuvaClick() {
+  if (transfer_running()) return;
   if (picture_count < 5) {
     app().form4().FormShow();
     app().form4().BringToFront();
@@ -74,6 +76,7 @@ void TForm2::ValitsekuvaClick() {
 }
 
 void TForm2::seuraavakuvaClick() {
+  if (transfer_running()) return;
   if (picture_count >= 5) {
     app().dialogs().show_message(no_more);
     return;
@@ -84,6 +87,7 @@ void TForm2::seuraavakuvaClick() {
 }
 
 void TForm2::tyhjennakuvaClick() {
+  if (transfer_running()) return;
   if (!image.text.empty() && file_exists(image.text)) {
     switch (app().dialogs().message("Poistetaanko kuvatiedosto levylt\xe4?\r\r" + image.text,
                                     DialogButtons::YesNoCancel)) {
@@ -125,6 +129,10 @@ void TForm2::tyhjennakuvaClick() {
 void TForm2::imageEnter() { image_entered_text_ = image.text; }
 
 void TForm2::imageExit() {
+  if (transfer_running()) {
+    image.text = image_entered_text_;
+    return;
+  }
   std::erase(image.text, '"');
   if (lataakuva(image.text).empty()) {
     image.text = image_entered_text_;
@@ -149,8 +157,25 @@ void TForm2::take_picture_file(int n, const std::string& file) {
   }
 }
 
+TForm2::Transfer::Transfer(TForm2& editor) : editor_(editor) {
+  if (editor_.transfer_depth_++ == 0) editor_.transfer_cancelled_ = false;
+  for (Control* c : std::initializer_list<Control*>{
+           &editor_.XiButton4, &editor_.XiButton8, &editor_.XiButton2, &editor_.XiButton6,
+           &editor_.XiButton1, &editor_.ListBox1, &editor_.Valitsekuva, &editor_.seuraavakuva,
+           &editor_.tyhjennakuva, &editor_.tw, &editor_.image, &editor_.ai1, &editor_.ih0,
+           &editor_.ih1, &editor_.hk1, &editor_.hk2, &editor_.os0, &editor_.os1}) {
+    enabled_.emplace_back(c, c->enabled);
+    c->enabled = false;
+  }
+}
+
+TForm2::Transfer::~Transfer() {
+  for (auto& [control, was] : enabled_) control->enabled = was;
+  --editor_.transfer_depth_;
+}
+
 void TForm2::Image1Click() {
-  if (current_picture < 1 || downloading_) return;
+  if (current_picture < 1 || transfer_running()) return;
   // An open listing's pictures stay on the marketplace.
   if (app().form9().edited_row > 0) return;
   // Closed and open listings in the editor come with their windows; here the queue row.
@@ -158,18 +183,29 @@ void TForm2::Image1Click() {
   const int row = main.edited_queue_row;
   if (row < 1 || row >= main.sg.row_count()) return;
   if (XiPanel3.caption == no_picture) return;
-  const std::string address =
-      split_slots(main.sg.cell(col::Imageurl, row))[static_cast<std::size_t>(current_picture - 1)];
+  // The editor's own address: "Poista kuva" may have moved the slots since the row opened.
+  const int n = current_picture;
+  const std::string address = picture_urls[static_cast<std::size_t>(n - 1)];
   if (address.empty()) return;
-  downloading_ = true;
-  const bool ok = kuvanhaku(app(), main.sg.cell(col::Kohde, row), address, current_picture);
-  downloading_ = false;
-  XiPanel3.caption = ok ? no_picture : "Lukuvirhe";
-  if (!ok) app().save_errorlog();
+  App& a = app();
+  std::string file;
+  bool ok = item_picture_address_allowed(address, a.deployment().tuvorakuva_base,
+                                         a.deployment().api_base);
+  if (!ok) {
+    a.virhelogi("Kuvaa ei haettu, osoite ei ole kauppapaikan: " + address);
+  } else {
+    const Transfer transfer(*this);
+    ok = fetch_listing_picture(a, main.sg.cell(col::Kohde, row), address, file) && !file.empty();
+    if (transfer.cancelled()) return;
+  }
+  // The slots cannot move during the download: slot n is still the picture clicked.
+  if (ok) take_picture_file(n, file);
+  if (current_picture == n) XiPanel3.caption = ok ? no_picture : "Lukuvirhe";
+  if (!ok) a.save_errorlog();
 }
 
 void TForm2::XiPanel3DropFiles(const std::vector<std::string>& files) {
-  if (!Valitsekuva.enabled || files.empty()) return;
+  if (!Valitsekuva.enabled || transfer_running() || files.empty()) return;
   if (static_cast<int>(files.size()) + picture_count > 5) {
     app().dialogs().show_message("Voit pudottaa max 5 kuvaa!");
     return;

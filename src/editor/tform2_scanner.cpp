@@ -36,6 +36,7 @@ void TForm2::init_scanner_controls() {
 }
 
 void TForm2::twClick() {
+  if (transfer_running()) return;
   if (scanning) return;
   if (picture_count >= 5) {
     app().dialogs().show_message(no_more);
@@ -74,6 +75,7 @@ void TForm2::twClick() {
 }
 
 void TForm2::skannaaClick() {
+  if (transfer_running()) return;
   if (scanning || !skannaus.visible) return;
   Scanner* scanner = app().scanner();
   const int device = skannerit.item_index;

@@ -60,14 +60,16 @@ std::string TForm2::template_folder() const {
 }
 
 void TForm2::lataapohja(const std::string& path) {
+  if (transfer_running()) return;
   if (path.empty() || !file_exists(path)) return;
-  app().form1().viimeisin_pohja = path;
-  tyhjennalomake();
+  // Read first: a template that cannot be read leaves the form as it was.
   std::string bytes;
   if (!read_file(path, bytes)) {
     app().virhelogi("Ilmoituspohjaa ei voitu lukea: " + path);
     return;
   }
+  app().form1().viimeisin_pohja = path;
+  tyhjennalomake();
   const ListingTemplate t = read_template(bytes);
 
   // Setting the sale method adapts the other fields, as a click does; the values below
@@ -175,6 +177,7 @@ void TForm2::XiButton3Click() {
 }
 
 void TForm2::XiButton2Click() {
+  if (transfer_running()) return;
   FileDialogRequest request;
   request.filter = template_filter;
   if (folder_exists(template_folder())) request.initial_dir = template_folder();
@@ -183,6 +186,7 @@ void TForm2::XiButton2Click() {
 }
 
 void TForm2::ListBox1Click() {
+  if (transfer_running()) return;
   const int i = ListBox1.item_index;
   if (i >= 0 && i < static_cast<int>(template_files.size()))
     lataapohja(template_folder() + template_files[static_cast<size_t>(i)]);

@@ -50,7 +50,8 @@ struct BulkFields {
 };
 
 // The description with `addition` put in as its one addition between two "&shy;" markers
-// (found without regard to letter case). An existing addition is replaced only when the
-// description holds exactly two markers; otherwise the addition goes to the end and the
-// text between other soft hyphens is left alone. An empty addition removes a marked one.
+// (found without regard to letter case). The existing addition is the last pair of markers
+// when the closing one is not followed by a letter or digit, as this routine writes it;
+// soft hyphens inside words are the text's own and nothing between them goes. Without an
+// addition the new one goes to the end; an empty addition removes the existing one.
 std::string tee_lisays_2(const std::string& description, const std::string& addition);

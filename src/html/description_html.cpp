@@ -148,6 +148,12 @@ std::string from_editor(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
     const unsigned cp = next_code_point(utf8, i);
+    // The editor gives the soft hyphen back as a character; the program's texts hold it as
+    // "&shy;", which also marks a bulk addition.
+    if (cp == 0xAD && i - start > 1) {
+      out += "&shy;";
+      continue;
+    }
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       // An invalid byte decodes as itself; a Latin-1 letter as its one byte.
       out += static_cast<char>(i - start == 1 ? static_cast<unsigned char>(utf8[start]) : cp);
@@ -163,6 +169,17 @@ std::string from_editor(std::string_view utf8) {
     }
   }
   return out;
+}
+
+std::size_t inline_page_address_size(std::string_view utf8) {
+  std::size_t size = std::string_view("data:text/html;charset=UTF-8,").size();
+  for (char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    size += plain ? 1 : 3;
+  }
+  return size;
 }
 
 std::string preview_template() {

@@ -17,8 +17,14 @@ std::string js_string(std::string_view text);
 // its line ends; line feeds go, remaining carriage returns become blanks.
 std::string editor_text(std::string_view description);
 // UTF-8 from the editor page as Windows-1252: characters that have no Windows-1252 form
-// become "&#N;" so nothing is lost.
+// become "&#N;" so nothing is lost, and a soft hyphen becomes "&shy;" as the program
+// writes it.
 std::string from_editor(std::string_view utf8);
+
+// The length of the address the browser makes of a page shown inline: "data:", the type
+// and the page's UTF-8 bytes percent-encoded (all but letters, digits and "-._~" take
+// three characters). The browser shows nothing for an address over 2 MiB.
+std::size_t inline_page_address_size(std::string_view utf8);
 
 // The fixed preview page with its placeholders, lines joined by CR LF.
 std::string preview_template();

@@ -242,8 +242,9 @@ void TForm11::teeClick() {
   }
   const Caller grid = caller_;
   BulkOutcome outcome = apply_bulk_fields(*kohdetaulukko, fields);
-  // Only the last change can be taken back.
-  (grid == Caller::queue ? undo_queue_ : undo_closed_) = std::move(outcome.undo);
+  // Only the last change can be taken back; one that changed no cell keeps the one before.
+  if (!outcome.undo.rows.empty())
+    (grid == Caller::queue ? undo_queue_ : undo_closed_) = std::move(outcome.undo);
   after_change(grid);
   Close();
   app().dialogs().show_message("Tietoja muutettu " + std::to_string(outcome.changed) +

@@ -94,13 +94,15 @@ void TForm6::remove_page_file() {
 void TForm6::WBLoadHTML(const std::string& html, const std::vector<std::string>& pictures) {
   Browser& b = app().browser();
   remove_page_file();
-  // The browser takes at most about 2 MB inline; larger pages go through a file of their
-  // own, UTF-8 with a byte-order mark so that a charset line in the page does not count.
+  // The browser takes a page inline as an address of at most 2 MiB, percent-encoded;
+  // larger pages go through a file of their own, UTF-8 with a byte-order mark so that a
+  // charset line in the page does not count. Pages of sales hold buyers' addresses: the
+  // file is the user's only.
   const std::string utf8 = cp1252_to_utf8(html);
-  if (utf8.size() > inline_page_limit) {
+  if (inline_page_address_size(utf8) > inline_page_limit) {
     const std::string file =
         app().temp_folder + "vorkalo_sivu_" + nocache(app().random()) + ".html";
-    if (write_file_atomic(file, "\xEF\xBB\xBF" + utf8)) {
+    if (write_private_file_atomic(file, "\xEF\xBB\xBF" + utf8)) {
       page_file_ = file;
       std::vector<std::string> allowed = pictures;
       allowed.push_back(file);
@@ -244,6 +246,8 @@ void TForm6::FormDeactivate() {
 // ---- closing ----
 
 bool TForm6::FormCloseQuery() {
+  // The engine is still drawing this page for the printer: it must stay as it is.
+  if (app().printing().busy()) return false;
   if (mode != Mode::Editor || !editor_dirty()) return true;
   switch (app().dialogs().message("Kuvausta on muutettu. Tallennetaanko muutokset?",
                                   DialogButtons::YesNoCancel)) {

@@ -37,7 +37,7 @@ class TForm6 : public Form {
   void esikatsele(const std::string& html, const std::vector<std::string>& pictures = {});
   // Print mode: caller 8 disables the sold and bought window, 9 the open listings window.
   void tulosta(const std::string& html, int caller);
-  // Shows an HTML text; pages over 2 MB go through a temporary file.
+  // Shows an HTML text; pages too large to show inline go through a temporary file.
   void WBLoadHTML(const std::string& html, const std::vector<std::string>& pictures = {});
   // Runs a script in the program's own world and waits for it; false on an error or when
   // it gave no answer in time. The answer is UTF-8.
@@ -58,7 +58,7 @@ class TForm6 : public Form {
   static constexpr int page_limit_ms = 5000;
   static constexpr int editor_limit_ms = 40000;
   static constexpr int script_limit_ms = 5000;
-  // Larger pages go through a temporary file.
+  // Pages whose inline address would be longer go through a temporary file.
   static constexpr std::size_t inline_page_limit = 2 * 1024 * 1024;
 
  protected:

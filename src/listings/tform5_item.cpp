@@ -8,6 +8,7 @@
 #include "listings/tform5.h"
 #include "pictures/marketplace_pictures.h"
 #include "util/datetime.h"
+#include "util/files.h"
 #include "util/helpers.h"
 
 namespace {
@@ -26,8 +27,11 @@ bool TForm5::fill_row(int r, const std::string& id, const std::string& document)
   auto put = [&](int c, std::string text) { sg.set_cell(c, r, std::move(text)); };
   put(col::Imageurl, pictures.merge_url());
   put(col::Imageid, pictures.merge_id());
+  // A picture's file is named after its address, so a file found later is that picture.
   for (std::size_t n = 0; n < 5; ++n)
-    pictures.image[n] = "vki" + id + "_" + std::to_string(n + 1) + ".jpg";
+    pictures.image[n] = pictures.url[n].empty()
+                            ? "vki" + id + "_" + std::to_string(n + 1) + ".jpg"
+                            : file_name_of(listing_picture_file(a, id, pictures.url[n]));
   put(col::Image, pictures.merge_image());
   put(col::Title, p.title);
   put(col::Osasto, p.category_name);
@@ -97,12 +101,15 @@ void TForm5::fetch_missing_pictures(int row, const std::string& id) {
   for (int n = 1; n <= 5; ++n) {
     const std::string& url = p.url[static_cast<std::size_t>(n - 1)];
     if (url.empty()) continue;
-    const std::string name = "vki" + id + "_" + std::to_string(n) + ".jpg";
-    if (!palautakuvatiedosto(folder, name, a.data_folder).empty()) continue;
+    const std::string name = file_name_of(listing_picture_file(a, id, url));
+    if (!palautakuvatiedosto(folder, name, a.data_folder).empty()) {
+      p.image[static_cast<std::size_t>(n - 1)] = name;
+      continue;
+    }
     std::string file;
     if (!item_picture_address_allowed(url, a.deployment().tuvorakuva_base,
                                       a.deployment().api_base) ||
-        !fetch_listing_picture(a, id, url, n, file)) {
+        !fetch_listing_picture(a, id, url, file) || file.empty()) {
       failed = true;
       continue;
     }

@@ -195,11 +195,11 @@ void TForm5::hae_puuttuvat_kuvat() {
       if (!all_digits(id) ||
           !item_picture_address_allowed(url, a.deployment().tuvorakuva_base,
                                         a.deployment().api_base) ||
-          !fetch_listing_picture(a, id, url, i, file)) {
+          !fetch_listing_picture(a, id, url, file) || file.empty()) {
         ++failed;
         continue;
       }
-      name = "vki" + id + "_" + std::to_string(i) + ".jpg";
+      name = file_name_of(file);
       changed = true;
       ++fetched;
     }

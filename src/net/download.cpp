@@ -94,8 +94,10 @@ bool download_to_file(NetSession& app, const std::string& address, const std::st
   };
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  // An https address never steps down to http on a redirect.
+  const bool https = lower_cp1252(address).rfind("https://", 0) == 0;
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
-                   options.https_redirects_only ? "https" : "http,https");
+                   options.https_redirects_only || https ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

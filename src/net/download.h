@@ -18,7 +18,7 @@ struct DownloadOptions {
   bool stream = false;
   // Called while bytes arrive, with the count so far.
   std::function<void(std::size_t received)> progress;
-  // Redirects may lead to https addresses only (an https download never steps down anyway).
+  // Redirects may lead to https addresses only (an https address never steps down anyway).
   bool https_redirects_only = false;
 };
 

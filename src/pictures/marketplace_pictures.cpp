@@ -1,5 +1,8 @@
 #include "pictures/marketplace_pictures.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "app/app.h"
 #include "editor/item_document.h"
 #include "editor/tform2.h"
@@ -86,21 +89,28 @@ std::string upload_picture(App& app, const std::string& address, const std::stri
   }
 }
 
-std::string listing_picture_file(const App& app, const std::string& item_number, int n) {
-  if (!all_digits(item_number) || n < 1 || n > 5) return {};
-  return listing_picture_folder(app) + "vki" + item_number + "_" + std::to_string(n) + ".jpg";
+std::string listing_picture_file(const App& app, const std::string& item_number,
+                                 const std::string& address) {
+  if (!all_digits(item_number) || address.empty()) return {};
+  // FNV-1a of the address: short, stable between runs and the same on every machine.
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : address) h = (h ^ c) * 1099511628211ull;
+  char key[17];
+  std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+  return listing_picture_folder(app) + "vki" + item_number + "_" + key + ".jpg";
 }
 
 bool fetch_listing_picture(App& app, const std::string& item_number, const std::string& address,
-                           int n, std::string& file) {
-  file = listing_picture_file(app, item_number, n);
+                           std::string& file) {
+  file.clear();
+  if (address.empty()) return true;
+  file = listing_picture_file(app, item_number, address);
   if (file.empty()) {
     app.virhelogi("Kuvaa ei haettu, koska kohteen numero ei kelpaa: " + item_number);
     return false;
   }
   if (file_exists(file)) return true;
-  if (address.empty()) return true;
-  // The address is downloaded as given: https stays https.
+  // The address is downloaded as given: https stays https, redirects included.
   DownloadOptions options;
   options.accept = decodes_as_jpeg;
   std::string error;
@@ -119,8 +129,8 @@ bool kuvanhaku(App& app, const std::string& item_number, const std::string& addr
     editor.clear_preview();
   }
   std::string file;
-  if (!fetch_listing_picture(app, item_number, address, n, file)) return false;
-  if (!file_exists(file)) return true;  // no address: nothing to take
+  if (!fetch_listing_picture(app, item_number, address, file)) return false;
+  if (file.empty()) return true;  // no address: nothing to take
   editor.take_picture_file(n, file);
   return true;
 }
@@ -158,8 +168,7 @@ void download_missing_pictures(App& app) {
         continue;
       }
       std::string file;
-      if (fetch_listing_picture(app, number, urls[i], static_cast<int>(i) + 1, file) &&
-          file_exists(file)) {
+      if (fetch_listing_picture(app, number, urls[i], file) && !file.empty()) {
         names[i] = file;
         changed = true;
         ++fetched;

@@ -20,15 +20,18 @@ std::string UploadFile2(App& app, const std::string& address, const std::string&
 std::string upload_picture(App& app, const std::string& address, const std::string& file,
                            int timeout_ms);
 
-// "vki<number>_<n>.jpg" in the pictures folder (the temporary folder when it is missing).
-// Empty when the number is not all digits: such a cell must not name a path.
-std::string listing_picture_file(const App& app, const std::string& item_number, int n);
+// "vki<number>_<address key>.jpg" in the pictures folder (the temporary folder when it is
+// missing): the name follows the picture, not the slot it happens to be in, so a file found
+// under it is always this address's picture. Empty when the number is not all digits (such
+// a cell must not name a path) or the address is empty.
+std::string listing_picture_file(const App& app, const std::string& item_number,
+                                 const std::string& address);
 
-// Downloads picture n (1..5) of a listing into listing_picture_file unless that file exists
-// already; an empty address gives true without a download. `file` gets the file name.
-// A failure writes three error-log lines and gives false.
+// Downloads a listing's picture into listing_picture_file unless that file exists already;
+// an empty address gives true without a download. `file` gets the file name. https stays
+// https, also through redirects. A failure writes three error-log lines and gives false.
 bool fetch_listing_picture(App& app, const std::string& item_number, const std::string& address,
-                           int n, std::string& file);
+                           std::string& file);
 
 // fetch_listing_picture, then the file into the editor's picture slot n (shown when slot n
 // is shown or none is).

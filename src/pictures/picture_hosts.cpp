@@ -79,11 +79,22 @@ bool address_on_origin(std::string_view url, std::string_view origin) {
                      address_char);
 }
 
-bool valid_picture_name(std::string_view name) {
+bool valid_picture_name(std::string_view name, bool folders) {
   if (name.size() <= 4 || name.size() > 200 || lower(name.substr(name.size() - 4)) != ".jpg")
     return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return alnum(c) || c == '.' || c == '_' || c == '-'; });
+  auto plain = [](std::string_view segment) {
+    return !segment.empty() && segment != "." && segment != ".." &&
+           std::all_of(segment.begin(), segment.end(),
+                       [](char c) { return alnum(c) || c == '.' || c == '_' || c == '-'; });
+  };
+  if (!folders) return plain(name);
+  for (std::size_t from = 0;;) {
+    const std::size_t slash = name.find('/', from);
+    if (!plain(name.substr(from, slash == std::string_view::npos ? slash : slash - from)))
+      return false;
+    if (slash == std::string_view::npos) return true;
+    from = slash + 1;
+  }
 }
 
 std::vector<std::string> read_aijaa_answer(std::string_view answer, std::string_view origin,
@@ -148,7 +159,7 @@ std::string imgur_piece(const std::string& page_base, const std::string& image_b
          "\" width=\"150\"></a>";
 }
 
-std::vector<std::string> read_jpg_names(std::string_view answer, int* rejected) {
+std::vector<std::string> read_jpg_names(std::string_view answer, int* rejected, bool folders) {
   std::vector<std::string> names;
   int bad = 0;
   const std::string low = lower(answer);
@@ -161,7 +172,7 @@ std::vector<std::string> read_jpg_names(std::string_view answer, int* rejected) 
     while (!name.empty() &&
            std::string_view(" \t\r\n").find(name.front()) != std::string_view::npos)
       name.remove_prefix(1);
-    if (valid_picture_name(name))
+    if (valid_picture_name(name, folders))
       names.emplace_back(name);
     else
       ++bad;

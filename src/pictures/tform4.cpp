@@ -57,9 +57,10 @@ std::vector<std::string> list_picture_files(const std::string& folder) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
-  fs::directory_iterator it(fs::path(cp1252_to_utf8(folder)), ec);
+  // Names keep every character, so a file named outside Windows-1252 opens as well.
+  fs::directory_iterator it(fs::path(path_to_os(folder)), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = utf8_to_cp1252(it->path().filename().string());
+    const std::string name = path_from_os(it->path().filename().string());
     if (name.empty() || name[0] == '.' || picture_icon(name) == 0) continue;
     // Only regular files: a pipe or device named x.jpg would block the decoder.
     std::error_code stat_ec;

@@ -333,7 +333,7 @@ void TForm1::FormClose() {
       a.dialogs().show_message("Asetusten tallentaminen ei onnistunut!");
   }
   Timer1.enabled = false;
-  if (restart_after_update) a.shell().start_program(a.executable());
+  if (restart_after_update) restart_updated_program();
 }
 
 std::string TForm1::recovery_file() const {

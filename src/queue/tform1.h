@@ -72,7 +72,11 @@ class TForm1 : public Form {
   void XiButton8Click();
   void tarkistaversioClick();
   void run_version_check(bool automatic);
-  bool download_update(const std::string& base);
+  // Downloads, verifies and swaps in the program announced as `offered`.
+  bool download_update(const std::string& base, const std::string& offered);
+  // Starts the updated program and waits for it to confirm its start; without that the
+  // previous program is put back and started.
+  void restart_updated_program();
   void LuopikakuvakeClick();
 
   // Main menu.
@@ -164,7 +168,7 @@ class TForm1 : public Form {
   bool tarkista_alkamisaika();
   std::string tarkistaaukiolo(const std::string& text);
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
-  int tarkista_pitka_aukiolo();  // 1 when the user cancels
+  int tarkista_pitka_aukiolo();          // 1 when the user cancels
   struct TimingControls timing() const;  // the controls above, for the shared checks
 
   // Progress panel of the long runs (tform1_progress.cpp): bar, title and stop button.
@@ -186,9 +190,9 @@ class TForm1 : public Form {
   void ilmoitakohteetClick();
 
   // The listing editor (tform1_editor.cpp).
-  int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
+  int edited_queue_row = 0;     // queue row open in the editor, 0 = a new listing
   std::string viimeisin_pohja;  // path of the last template loaded
-  void XiButton1Click();     // "Luo uusi kohde"
+  void XiButton1Click();        // "Luo uusi kohde"
 
   // Handlers.
   // How a cell of the queue grid is drawn: colours, weight and the text shown.

@@ -13,18 +13,19 @@ void TForm1::kuvienavaaminen(const std::string& names_cell, const std::string& u
   e.clear_preview();
   e.image.text.clear();
   const std::string folder = a.data_folder + "ilmoitustenkuvat";
-  // Reading stops at the first slot with neither a file nor an address, so every slot up
-  // to the count is filled and keeps its number.
+  // A slot with neither a file nor an address is skipped: the later pictures move up, so a
+  // save of the row keeps them all.
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool exists = !palautakuvatiedosto(folder, names[i], a.data_folder).empty();
-    if (!exists && urls[i].empty()) break;
+    if (!exists && urls[i].empty()) continue;
+    const auto slot = static_cast<std::size_t>(e.picture_count);
     ++e.picture_count;
     e.current_picture = 1;
-    e.picture_urls[i] = urls[i];
+    e.picture_urls[slot] = urls[i];
     if (exists) {
-      e.picture_files[i] = names[i];
-      if (i == 0) e.image.text = e.lataakuva(names[i]);
-    } else if (i == 0) {
+      e.picture_files[slot] = names[i];
+      if (slot == 0) e.image.text = e.lataakuva(names[i]);
+    } else if (slot == 0) {
       e.XiPanel3.caption = "Lataa kuva (klikkaa)";
     }
   }

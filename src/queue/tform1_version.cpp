@@ -1,4 +1,6 @@
 // TForm1: the version check, the self-update and the desktop shortcut.
+#include <sys/stat.h>
+
 #include "app/app.h"
 #include "app/data_folder.h"
 #include "app/tform7.h"
@@ -76,7 +78,7 @@ void TForm1::run_version_check(bool automatic) {
   }
   if (base.empty()) base = maker;
   show_busy("P\xe4ivitet\xe4\xe4n..");
-  if (download_update(base)) {
+  if (download_update(base, v.version)) {
     restart_after_update = true;
     XiPanel8.visible = false;
     Close();
@@ -85,7 +87,7 @@ void TForm1::run_version_check(bool automatic) {
   XiPanel8.visible = false;
 }
 
-bool TForm1::download_update(const std::string& base) {
+bool TForm1::download_update(const std::string& base, const std::string& offered) {
   App& a = app();
   a.stop_flag = false;
   const std::string exe = a.executable();
@@ -137,7 +139,7 @@ bool TForm1::download_update(const std::string& base) {
   std::string signature, content;
   const bool verified = got_signature && read_file(signature_file, signature) &&
                         read_file(fresh, content) &&
-                        verify_update_signature(content, signature, update_key);
+                        verify_update_signature(offered, content, signature, update_key);
   delete_file(signature_file);
   if (sd.stopped) {
     delete_file(fresh);
@@ -148,6 +150,18 @@ bool TForm1::download_update(const std::string& base) {
     a.virhelogi(update_failed + std::string("Allekirjoitus puuttuu tai ei t\xe4sm\xe4\xe4."));
     a.dialogs().show_message(std::string(update_failed) + "\r\n\r\n" +
                              "Ladatun tiedoston allekirjoitus ei kelpaa." + "\r\n\r\n" +
+                             manual_hint(a));
+    return false;
+  }
+  // A verified program that cannot start here (a library it needs is missing) would leave
+  // the user without one: it must answer its version before it takes the old one's place.
+  ::chmod(path_to_os(fresh).c_str(), 0700);
+  if (!program_reports_version(fresh, offered, 15000)) {
+    delete_file(fresh);
+    a.virhelogi(update_failed + std::string("Uusi ohjelma ei k\xe4ynnisty tai ei kerro versiota ") +
+                offered + ".");
+    a.dialogs().show_message(std::string(update_failed) + "\r\n\r\n" +
+                             "Uusi versio ei k\xe4ynnisty t\xe4ll\xe4 koneella." + "\r\n\r\n" +
                              manual_hint(a));
     return false;
   }
@@ -163,6 +177,39 @@ bool TForm1::download_update(const std::string& base) {
       "Ohje: Asenna Vorkalo kansioon, johon sinulla on kirjoitusoikeus, esim. ~/Vorkalo/" +
       "\r\n\r\n" + manual_hint(a));
   return false;
+}
+
+void TForm1::restart_updated_program() {
+  App& a = app();
+  const std::string exe = a.executable();
+  const std::string pending = update_pending_file(exe);
+  write_file_atomic(pending, version);
+  // The window goes now; the wait below is the new program's start.
+  visible = false;
+  a.pump().run();
+  bool confirmed = false;
+  if (a.shell().start_program(exe)) {
+    Clock& clock = a.clock();
+    const std::uint32_t start = clock.tick_count();
+    while (!(confirmed = !file_exists(pending)) &&
+           clock.tick_count() - start < static_cast<std::uint32_t>(update_start_limit_ms))
+      clock.sleep_ms(100);
+  }
+  if (confirmed) return;
+  delete_file(pending);
+  if (!restore_previous_program(exe)) {
+    a.virhelogi(update_failed + std::string("Uusi ohjelma ei k\xe4ynnistynyt eik\xe4 ") +
+                change_file_ext(exe, ".old") + " palautunut.");
+    a.save_errorlog();
+    return;
+  }
+  a.virhelogi(update_failed +
+              std::string("Uusi ohjelma ei k\xe4ynnistynyt; edellinen palautettiin."));
+  a.save_errorlog();
+  a.dialogs().show_message(std::string(update_failed) + "\r\n\r\n" +
+                           "Uusi versio ei k\xe4ynnistynyt, joten edellinen versio palautettiin." +
+                           "\r\n\r\n" + manual_hint(a));
+  a.shell().start_program(exe);
 }
 
 void TForm1::LuopikakuvakeClick() {

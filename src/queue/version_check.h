@@ -13,6 +13,8 @@ inline constexpr std::size_t update_min_size = 1500000;
 using Ed25519PublicKey = std::array<unsigned char, 32>;
 // The maker's release key; releases are signed with its private half (scripts/sign-update).
 extern const Ed25519PublicKey maker_update_key;
+// The new program has this long to confirm its start after an update.
+inline constexpr int update_start_limit_ms = 20000;
 
 struct VersionAnswer {
   bool ok = false;      // false: the check failed
@@ -29,9 +31,24 @@ bool is_newer_version(const std::string& offered, const std::string& running);
 // origin only on a loopback deployment.
 bool acceptable_update_base(const std::string& base, const std::string& maker_base);
 
-// The detached signature (64 bytes) of the file's whole content.
-bool verify_update_signature(const std::string& content, const std::string& signature,
-                             const Ed25519PublicKey& key);
+// What the maker signs: the version text announced for the file, a line feed, and the file's
+// whole content. The version is part of it, so an older signed build cannot pass as newer.
+std::string update_signed_message(const std::string& version, const std::string& content);
+// The detached signature (64 bytes) of update_signed_message.
+bool verify_update_signature(const std::string& version, const std::string& content,
+                             const std::string& signature, const Ed25519PublicKey& key);
+
+// Runs the program file with "--version" and waits at most `timeout_ms`: true when it ended
+// normally and printed exactly the version (line ends and blanks aside). One that runs
+// longer is killed.
+bool program_reports_version(const std::string& file, const std::string& version, int timeout_ms);
+
+// After an update the restarted program removes this file once its window is up; until it
+// has, the update is not known to work.
+std::string update_pending_file(const std::string& executable);
+void confirm_update_start(const std::string& executable);
+// The kept ".old" program back in the executable's place, in one rename.
+bool restore_previous_program(const std::string& executable);
 
 // True when the running executable may be replaced: its folder can be written and it is not
 // a package install among the system's programs.

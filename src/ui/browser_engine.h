@@ -32,10 +32,13 @@ class BrowserEngine {
   virtual void start_script(const QString& script) = 0;
   virtual bool script_answered(QString& answer, bool& ok) = 0;
   virtual void focus() = 0;
-  // Prints the shown page on the printer and waits for it; false when printing failed.
+  // Prints the shown page on the printer and waits until the engine is done with it; false
+  // when printing failed or another print is under way.
   virtual bool print_on(QPrinter& printer) = 0;
+  // True while print_on waits.
+  virtual bool printing() = 0;
 };
 
 // The plugin's one exported function: a new engine, owned by the caller.
-#define VORKALO_BROWSER_ENGINE_ENTRY "vorkalo_browser_engine_1"
+#define VORKALO_BROWSER_ENGINE_ENTRY "vorkalo_browser_engine_2"
 using BrowserEngineEntry = BrowserEngine* (*)();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -160,6 +161,12 @@ QtPrinting::QtPrinting(QtBrowser& browser) : browser_(browser) {}
 QtPrinting::~QtPrinting() = default;
 
 namespace {
+struct Busy {
+  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+  bool& flag_;
+};
+
 QPrinter& ensure_printer(std::unique_ptr<QPrinter>& p) {
   if (!p) {
     p = std::make_unique<QPrinter>(QPrinter::PrinterResolution);
@@ -175,12 +182,29 @@ QWidget* QtPrinting::dialog_parent() {
   return view ? view->window() : nullptr;
 }
 
+bool QtPrinting::busy() {
+  BrowserEngine* e = browser_.loaded_engine();
+  return in_dialog_ || (e && e->printing());
+}
+
 bool QtPrinting::print_on(QPrinter& printer) {
   BrowserEngine* e = browser_.engine();
   return e && e->print_on(printer);
 }
 
+bool QtPrinting::paint_requested(QPrinter& printer, int paper_dpi) {
+  // A preview pass paints into pictures for the screen; the engine renders every page as a
+  // bitmap of the printer's resolution, so at the paper's 300 dpi a long table takes minutes
+  // and gigabytes before the dialog shows.
+  QPaintEngine* engine = printer.paintEngine();
+  const bool preview = engine && engine->type() == QPaintEngine::Picture;
+  printer.setResolution(preview ? preview_dpi : paper_dpi);
+  return print_on(printer);
+}
+
 void QtPrinting::print() {
+  if (busy()) return;
+  const Busy guard(in_dialog_);
   QPrinter& printer = ensure_printer(printer_);
   QPrintDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Tulosta"));
@@ -188,15 +212,23 @@ void QtPrinting::print() {
 }
 
 void QtPrinting::print_preview() {
+  if (busy()) return;
+  const Busy guard(in_dialog_);
   QPrinter& printer = ensure_printer(printer_);
+  const int paper_dpi = printer.resolution();
   QPrintPreviewDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Tulostuksen esikatselu"));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                   [this](QPrinter* p) { print_on(*p); });
+                   [this, paper_dpi](QPrinter* p) { paint_requested(*p, paper_dpi); });
   dialog.exec();
+  // The dialog lays its pages out by the resolution they were drawn at, so the paper's comes
+  // back only now.
+  printer.setResolution(paper_dpi);
 }
 
 void QtPrinting::page_setup() {
+  if (busy()) return;
+  const Busy guard(in_dialog_);
   QPrinter& printer = ensure_printer(printer_);
   QPageSetupDialog dialog(&printer, dialog_parent());
   dialog.setWindowTitle(QStringLiteral("Sivun asetukset"));

@@ -38,6 +38,8 @@ class QtBrowser : public Browser {
   // The engine, loaded now if it was not yet; null (after telling the user once) when it
   // cannot be.
   BrowserEngine* engine();
+  // The engine when it was loaded already, else null; never loads it.
+  BrowserEngine* loaded_engine() { return engine_.get(); }
 
   void load_html(const std::string& html, const std::vector<std::string>& local_files) override;
   void load_file(const std::string& path, const std::vector<std::string>& local_files) override;
@@ -61,11 +63,17 @@ class QtPrinting : public Printing {
   void print() override;
   void print_preview() override;
   void page_setup() override;
+  bool busy() override;
   // Prints the shown page on the printer and waits for it; false when printing failed.
   bool print_on(QPrinter& printer);
+  // What the print preview asks for: the pages it shows are drawn at the screen's
+  // resolution, and a print from the preview at `paper_dpi`.
+  bool paint_requested(QPrinter& printer, int paper_dpi);
+  static constexpr int preview_dpi = 96;
 
  private:
   QWidget* dialog_parent();
   QtBrowser& browser_;
+  bool in_dialog_ = false;             // one of the printing dialogs is open
   std::unique_ptr<QPrinter> printer_;  // one printer, so page set-up is kept between uses
 };

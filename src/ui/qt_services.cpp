@@ -123,7 +123,7 @@ std::vector<std::string> QtDialogs::open_files(const FileDialogRequest& request)
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   std::vector<std::string> files;
   if (dialog.exec() != QDialog::Accepted) return files;
-  for (const QString& f : dialog.selectedFiles()) files.push_back(cs(f));
+  for (const QString& f : dialog.selectedFiles()) files.push_back(cs_path(f));
   return files;
 }
 

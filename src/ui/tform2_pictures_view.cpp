@@ -44,7 +44,7 @@ bool TForm2View::picture_area_event(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       std::vector<std::string> files;
       for (const QUrl& url : drop->mimeData()->urls())
-        if (url.isLocalFile()) files.push_back(cs(url.toLocalFile()));
+        if (url.isLocalFile()) files.push_back(cs_path(url.toLocalFile()));
       if (files.empty()) {
         drop->ignore();
         return true;

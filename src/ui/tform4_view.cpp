@@ -127,7 +127,7 @@ QWidget* TForm4View::build_left() {
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged,
           [this](const QModelIndex& index) {
             if (binder.refreshing() || !index.isValid()) return;
-            const std::string folder = cs(folders_->filePath(index));
+            const std::string folder = cs_path(folders_->filePath(index));
             shown_folder_ = folder.back() == '/' ? folder : folder + "/";
             handle([this, folder] { m.swChange(folder); });
           });

@@ -357,6 +357,8 @@ TEST(CloseSequence, OldExecutableDeletedUnlessRestarting) {
   ASSERT_TRUE(write_file_atomic(old, "x"));
 
   app.form1().restart_after_update = true;
+  // The new program comes up and confirms its start.
+  t.shell.on_start = [](const std::string& path) { confirm_update_start(path); };
   ASSERT_TRUE(app.form1().Close());
   EXPECT_TRUE(file_exists(old));
   ASSERT_EQ(t.shell.started.size(), 1u);

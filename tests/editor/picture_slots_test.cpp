@@ -165,13 +165,20 @@ TEST_F(EditorPictureSlots, OpeningAQueueRow) {
        {"http://k/1", "http://k/2", "", "", ""},
        {2, 1, "Kuva 1/2", false, true},
        "Lataa kuva (klikkaa)"},
-      // Slot 3 with neither: the fourth and fifth do not count.
+      // Slot 3 with neither: skipped, the fourth and fifth move up and are kept.
       {"a.jpg;a.jpg;;c.jpg;c.jpg",
        "",
-       {"a.jpg", "a.jpg", "", "", ""},
+       {"a.jpg", "a.jpg", "c.jpg", "c.jpg", ""},
        {"", "", "", "", ""},
-       {2, 1, "Kuva 1/2", false, true},
+       {4, 1, "Kuva 1/4", false, true},
        "Ei kuvaa"},
+      // Empty slots before an address and a file: both come, with their addresses.
+      {";;puuttuu.jpg;;c.jpg",
+       ";;http://k/3;;http://k/5",
+       {"", "c.jpg", "", "", ""},
+       {"http://k/3", "http://k/5", "", "", ""},
+       {2, 1, "Kuva 1/2", false, true},
+       "Lataa kuva (klikkaa)"},
       // A name written on Windows resolves to the pictures folder.
       {"E:\\Vorkalo\\ilmoitustenkuvat\\c.jpg",
        "",
@@ -221,6 +228,35 @@ TEST_F(EditorPictureSlots, DroppedFiles) {
   e.Valitsekuva.enabled = false;
   e.XiPanel3DropFiles({fixture("photo.jpg")});
   EXPECT_EQ(e.picture_count, 4);
+}
+
+// Saving an unrelated edit of a row with an empty slot keeps the pictures after it.
+TEST_F(EditorPictureSlots, SavingARowWithAnEmptySlotKeepsItsPictures) {
+  const std::string a = put("a.jpg"), c = put("c.jpg");
+  Grid& sg = main.sg;
+  sg.set_cell(col::Title, 1, "Lamppu");
+  sg.set_cell(col::Kpl, 1, "1");
+  sg.set_cell(col::Tyyli, 1, "3");
+  sg.set_cell(col::OstaHeti, 1, "10");
+  sg.set_cell(col::Kunto, 1, "3");
+  sg.set_cell(col::OsastonId, 1, "1201");
+  sg.set_cell(col::Aukioloaika, 1, "5");
+  sg.set_cell(col::Kuvaus, 1, "Toimii");
+  sg.set_cell(col::Postinumero, 1, "33100");
+  sg.set_cell(col::Maksutavat, 1, "100000");
+  sg.set_cell(col::Toimitustavat, 1, "10000");
+  sg.set_cell(col::Image, 1, "a.jpg;;c.jpg;;");
+  sg.set_cell(col::Imageurl, 1, ";;;http://k/4;");
+  sg.current_row = 1;
+  main.XiButton2Click();
+  e.price.text = "12";
+  e.XiButton4Click();
+  EXPECT_FALSE(e.visible);
+  EXPECT_EQ(split_slots(sg.cell(col::Image, 1)), (PictureSlots{"a.jpg", "c.jpg", "", "", ""}));
+  EXPECT_EQ(split_slots(sg.cell(col::Imageurl, 1)), (PictureSlots{"", "", "http://k/4", "", ""}));
+  EXPECT_EQ(sg.cell(col::OstaHeti, 1), "12");
+  (void)a;
+  (void)c;
 }
 
 // A user's round: open a row, drop three pictures, look at them, delete the second, save.

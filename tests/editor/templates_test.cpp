@@ -1,7 +1,10 @@
 #include "editor/templates.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "editor/tform2.h"
@@ -9,6 +12,7 @@
 #include "test_app.h"
 #include "test_paths.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -142,6 +146,43 @@ TEST_F(Templates, SavedFieldsComeBackAndTheFileKeepsOneLinePerField) {
   EXPECT_FALSE(e.hintaehdotus.checked);
 }
 
+// A title read from the marketplace may hold line breaks; in the file it stays one line and
+// cannot set boxes the template has off.
+TEST_F(Templates, LineBreaksInOneLineValuesStayInTheirLine) {
+  e.tyhjennalomake();
+  e.Title.text = "Radio\nUseauth:1\r\nMarginaltax:1\rx";
+  e.zipcode.text = "33100\r\n";
+  e.Useauth.checked = false;
+  save_as("rivit");
+  const std::string text = contents("rivit.ilm");
+  EXPECT_NE(text.find("\r\nTitle:Radio Useauth:1 Marginaltax:1 x\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nZipcode:33100 \r\n"), std::string::npos) << text;
+  EXPECT_EQ(split_lines(text).size(), 32u);
+  e.tyhjennalomake();
+  e.ListBox1Click();
+  EXPECT_EQ(e.Title.text, "Radio Useauth:1 Marginaltax:1 x");
+  EXPECT_FALSE(e.Useauth.checked);
+  EXPECT_FALSE(e.marginaltax.checked);
+}
+
+// A template that cannot be read leaves the user's form as it was.
+TEST_F(Templates, UnreadableTemplateLeavesTheForm) {
+  put("lukematon.ilm", "Title:pohja\r\n");
+  std::string path = folder + "lukematon.ilm";
+  ::chmod(path.c_str(), 0);
+  std::string bytes;
+  // Permissions do not stop the superuser; a write-only kernel attribute does.
+  if (read_file(path, bytes)) path = "/sys/bus/pci/rescan";
+  if (!file_exists(path) || read_file(path, bytes)) GTEST_SKIP() << "no unreadable file here";
+  e.Title.text = "oma otsikko";
+  e.Quantity.text = "4";
+  e.lataapohja(path);
+  EXPECT_EQ(e.Title.text, "oma otsikko");
+  EXPECT_EQ(e.Quantity.text, "4");
+  EXPECT_TRUE(main.viimeisin_pohja.empty());
+  EXPECT_NE(t.app->errorlog.lines.back().find("Ilmoituspohjaa ei voitu lukea"), std::string::npos);
+}
+
 TEST_F(Templates, WindowsTemplateThroughTheEditor) {
   const std::string bytes = fixture("windows.ilm");
   put("renkaat.ilm", bytes);
@@ -196,6 +237,20 @@ TEST_F(Templates, ListFindsNamesWithoutRegardToCaseAndDeletesTheRealFile) {
   EXPECT_FALSE(file_exists(folder + "Pohja.ILM"));
   EXPECT_TRUE(e.ListBox1.items.empty());
   EXPECT_TRUE(main.viimeisin_pohja.empty());
+}
+
+// A template named with a character outside Windows-1252 is listed, opens and is deleted.
+TEST_F(Templates, NamesOutsideWindows1252) {
+  std::ofstream(path_to_os(folder) + "\xce\xa9 pohja.ilm", std::ios::binary) << "Title:omega\r\n";
+  e.vakiopohjat();
+  ASSERT_EQ(e.ListBox1.items.size(), 1u);
+  e.ListBox1.item_index = 0;
+  e.ListBox1Click();
+  EXPECT_EQ(e.Title.text, "omega");
+  t.dialogs.answers.push_back(DialogResult::Yes);
+  e.ListBox1Delete();
+  EXPECT_TRUE(e.ListBox1.items.empty());
+  EXPECT_FALSE(std::filesystem::exists(path_to_os(folder) + "\xce\xa9 pohja.ilm"));
 }
 
 TEST_F(Templates, NewListingStartsFromVakioWhateverWasSelected) {

@@ -31,6 +31,17 @@ TEST(DescriptionAddition, PutInReplacedOrRemoved) {
       {"a" + M + "b" + M + "c" + M + "d", "ALE", "a" + M + "b" + M + "c" + M + "d" + M + "ALE" + M},
       {"a" + M + "b" + M + "c" + M + "d", "", "a" + M + "b" + M + "c" + M + "d"},
       {M + M, "X", M + "X" + M},
+      // Two soft hyphens of the text itself, inside words, are no addition: nothing of
+      // the text between them goes.
+      {"Hieno" + M + "kuntoinen polku" + M + "py\xf6r\xe4", "ALE",
+       "Hieno" + M + "kuntoinen polku" + M + "py\xf6r\xe4" + M + "ALE" + M},
+      {"Hieno" + M + "kuntoinen polku" + M + "py\xf6r\xe4", "",
+       "Hieno" + M + "kuntoinen polku" + M + "py\xf6r\xe4"},
+      {"ty\xf6" + M + "\xe4ly", "ALE", "ty\xf6" + M + "\xe4ly" + M + "ALE" + M},
+      // An addition after such soft hyphens is still the one replaced or removed.
+      {"auto" + M + "mobiili" + M + "ALE" + M, "Uusi", "auto" + M + "mobiili" + M + "Uusi" + M},
+      {"auto" + M + "mobiili" + M + "ALE" + M + "</p>", "", "auto" + M + "mobiili</p>"},
+      {"a" + M + "b" + M + "c" + M + "d" + M + "ALE" + M, "", "a" + M + "b" + M + "c" + M + "d"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tee_lisays_2(c.description, c.addition), c.expected)
@@ -439,6 +450,24 @@ TEST_F(Window, QueueChangeIsCountedMarkedModifiedAndUndone) {
   EXPECT_TRUE(main.list_modified);
   EXPECT_FALSE(main.Kumoaryhmamuokkaus1.enabled);
   EXPECT_FALSE(w.can_undo(TForm11::Caller::queue));
+}
+
+// A change that finds every value in place records nothing, and the change before it can
+// still be taken back.
+TEST_F(Window, AChangeThatChangesNothingKeepsTheUndo) {
+  fill(main.sg, 3, 3);
+  const Grid before = main.sg;
+  for (int k = 0; k < 2; ++k) {
+    main.XiButton6Click();
+    tick(w.mtk);
+    w.toimituskulut.text = "7.5";
+    w.teeClick();
+  }
+  EXPECT_EQ(main.sg.cell(col::Kulut, 1), "7.5");
+  EXPECT_TRUE(w.can_undo(TForm11::Caller::queue));
+  EXPECT_TRUE(main.Kumoaryhmamuokkaus1.enabled);
+  main.KumoaryhmamuokkausClick();
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(main.sg.row(r), before.row(r));
 }
 
 TEST_F(Window, ClosedListingsGetTheChangeAndTheirOwnUndo) {

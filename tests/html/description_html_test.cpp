@@ -36,6 +36,11 @@ TEST(DescriptionHtml, TextFromTheEditor) {
       {"\xce\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80", "&#937; \x97 &#128512;"},  // Ω, em dash, emoji
       {"\xe4\xff", "\xe4\xff"},                                             // stray bytes kept
       {"\xe2\x82", "\xe2\x82"},                                             // cut sequence
+      // The soft hyphen comes back as the editor gives it, a character: the markers of a
+      // bulk addition are "&shy;" again.
+      {"Kirja\xc2\xad"
+       "ALE\xc2\xad</p>",
+       "Kirja&shy;ALE&shy;</p>"},
   };
   for (const Case& c : cases) EXPECT_EQ(from_editor(c.utf8), c.expected) << c.utf8;
 }

@@ -3,6 +3,7 @@
 #include "html/tform6.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "editor/tform2.h"
 #include "html/description_html.h"
 #include "listings/tform9.h"
+#include "queue/list_files.h"
 #include "sales/tform8.h"
 #include "test_app.h"
 #include "util/files.h"
@@ -280,6 +282,37 @@ TEST_F(DescriptionWindow, PrintModeDisablesItsCallerAndEditsAddresses) {
   EXPECT_EQ(t.printing.calls[0], "print");
   EXPECT_EQ(t.printing.calls[1], "preview");
   EXPECT_EQ(t.printing.calls[2], "setup");
+}
+
+// The browser refuses an inline page by the length of its percent-encoded address: a table
+// of 1.5 MB is over that, a page of 1.9 MB of plain letters is not. The file holds buyers'
+// addresses and is the user's only.
+TEST_F(DescriptionWindow, PagesGoThroughAFileByTheirEncodedSize) {
+  Grid table;
+  table.set_col_count(6);
+  table.set_row_count(5001);
+  for (int r = 1; r <= 5000; ++r)
+    for (int c = 0; c < 6; ++c)
+      table.set_cell(c, r, "Kotikatu " + std::to_string(r * 10 + c) + ", 00100 Helsinki");
+  const std::string big_table = CreateHTML(table);
+  ASSERT_GT(big_table.size(), 1024u * 1024u);
+  ASSERT_LT(big_table.size(), TForm6::inline_page_limit);
+  const std::string letters = "<p>" + std::string(1900 * 1024, 'a') + "</p>";
+  const struct {
+    const std::string& page;
+    const char* kind;
+  } cases[] = {{big_table, "file"}, {letters, "html"}};
+  for (const auto& c : cases) {
+    window.tulosta(c.page, 8);
+    const auto load = last_load();
+    EXPECT_EQ(load.kind, c.kind) << c.page.size();
+    if (load.kind == "file") {
+      struct stat st {};
+      ASSERT_EQ(::stat(load.content.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    window.XiButton2Click();
+  }
 }
 
 TEST_F(DescriptionWindow, LargePagesGoThroughAFile) {

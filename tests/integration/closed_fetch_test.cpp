@@ -3,6 +3,7 @@
 #include "app/tform7.h"
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
+#include "pictures/marketplace_pictures.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"
@@ -55,8 +56,14 @@ TEST_F(ClosedFetch, FillsTheGridFromTheSellersClosedListings) {
   EXPECT_EQ(sg.cell(col::Maksutavat, au), "100001");
   EXPECT_EQ(sg.cell(col::Toimitustavat, au), "10100");
   const std::string id = sg.cell(col::Kohde, au);
-  EXPECT_EQ(sg.cell(col::Image, au), "vki" + id + "_1.jpg;vki" + id + "_2.jpg;vki" + id +
-                                         "_3.jpg;vki" + id + "_4.jpg;vki" + id + "_5.jpg");
+  // Files are named after their pictures' addresses; slots without a picture by number.
+  const PictureSlots urls = split_slots(sg.cell(col::Imageurl, au));
+  PictureSlots names;
+  for (std::size_t n = 0; n < 5; ++n)
+    names[n] = urls[n].empty() ? "vki" + id + "_" + std::to_string(n + 1) + ".jpg"
+                               : file_name_of(listing_picture_file(app(), id, urls[n]));
+  EXPECT_EQ(sg.cell(col::Image, au), merge_slots(names));
+  EXPECT_FALSE(urls[0].empty());
 
   const int camera = row("Filmikamera 35 mm");
   EXPECT_EQ(sg.cell(col::Tyyli, camera), "3");
@@ -65,9 +72,10 @@ TEST_F(ClosedFetch, FillsTheGridFromTheSellersClosedListings) {
 
   // Pictures are in the pictures folder; the one whose address answers 404 marks its row.
   const std::string game = sg.cell(col::Kohde, row("Lautapeli Afrikan t\xe4hti"));
-  for (int n = 1; n <= 5; ++n)
-    EXPECT_TRUE(file_exists(app().data_folder + "ilmoitustenkuvat/vki" + game + "_" +
-                            std::to_string(n) + ".jpg"));
+  const PictureSlots game_urls =
+      split_slots(sg.cell(col::Imageurl, row("Lautapeli Afrikan t\xe4hti")));
+  for (const std::string& url : game_urls)
+    EXPECT_TRUE(file_exists(listing_picture_file(app(), game, url))) << url;
   EXPECT_EQ(sg.cell(col::Tila, row("Lautapeli Afrikan t\xe4hti")), "");
   EXPECT_EQ(sg.cell(col::Tila, camera), "Kuva virhe!");
 

@@ -1,6 +1,9 @@
 // "Hae tiedot kohteesta" against the sandbox's item documents.
+#include <filesystem>
+
 #include "app/tform7.h"
 #include "editor/tform2.h"
+#include "pictures/marketplace_pictures.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"
@@ -144,30 +147,44 @@ TEST_F(ItemFetch, ThreePicturesIntoTheSlots) {
   EXPECT_EQ(e.current_picture, 1);
   for (int n = 1; n <= 3; ++n) {
     const std::string file = e.picture_files[static_cast<size_t>(n - 1)];
-    EXPECT_EQ(file, app().data_folder + "ilmoitustenkuvat/vki" + number + "_" + std::to_string(n) +
-                        ".jpg");
+    EXPECT_EQ(file, listing_picture_file(app(), number, e.item_pictures.url[n - 1]));
     EXPECT_TRUE(file_exists(file));
   }
   EXPECT_TRUE(e.picture_files[3].empty());
   EXPECT_EQ(e.Kuvatieto.caption, "Kuva 1/3");
 }
 
+// A picture that fails, the first one too, leaves no gap: the others come each once, in
+// their order.
 TEST_F(ItemFetch, AFailedPictureLeavesNoGapAndForeignAddressesAreNotFetched) {
   const std::string number = number_of("Villapaita, uusi, useita kokoja");
-  // The second of its five pictures fails once.
-  const std::string second = sandbox().with_store([&](tuvora_sandbox::Store& s) {
-    return std::to_string(s.items.at(std::stoll(number)).pictures.at(1));
-  });
-  tuvora_sandbox::Fault lost;
-  lost.path_prefix = std::string(tuvora_sandbox::tuvorakuva_path) + "kuvat/" + second;
-  lost.status = 404;
-  sandbox().add_fault(lost);
-  ASSERT_TRUE(fetch(number)) << t->dialogs.last();
+  const auto pictures = sandbox().with_store(
+      [&](tuvora_sandbox::Store& s) { return s.items.at(std::stoll(number)).pictures; });
+  ASSERT_EQ(pictures.size(), 5u);
   TForm2& e = editor();
-  EXPECT_EQ(e.picture_count, 4);
-  for (int n = 0; n < 4; ++n) EXPECT_FALSE(e.picture_files[static_cast<size_t>(n)].empty()) << n;
-  EXPECT_TRUE(e.picture_files[4].empty());
-  EXPECT_NE(app().errorlog.lines.back().find("Kohde: "), std::string::npos);
+  for (std::size_t failing : {0u, 1u}) {
+    sandbox().clear_faults();
+    tuvora_sandbox::Fault lost;
+    lost.path_prefix =
+        std::string(tuvora_sandbox::tuvorakuva_path) + "kuvat/" + std::to_string(pictures[failing]);
+    lost.status = 404;
+    sandbox().add_fault(lost);
+    std::filesystem::remove_all(app().data_folder + "ilmoitustenkuvat");
+    create_folder(app().data_folder + "ilmoitustenkuvat");
+    ASSERT_TRUE(fetch(number)) << t->dialogs.last();
+    std::vector<std::string> expected;
+    for (std::size_t n = 0; n < 5; ++n)
+      if (n != failing)
+        expected.push_back(listing_picture_file(app(), number, e.item_pictures.url[n]));
+    EXPECT_EQ(e.picture_count, 4) << failing;
+    EXPECT_EQ(std::vector<std::string>(e.picture_files.begin(), e.picture_files.begin() + 4),
+              expected)
+        << failing;
+    EXPECT_TRUE(e.picture_files[4].empty());
+    EXPECT_EQ(e.Kuvatieto.caption, "Kuva 1/4");
+    EXPECT_EQ(e.preview_file, expected[0]);
+    EXPECT_NE(app().errorlog.lines.back().find("Kohde: "), std::string::npos);
+  }
 
   // A document from a deployment whose picture host is another: nothing is fetched.
   sandbox().clear_faults();

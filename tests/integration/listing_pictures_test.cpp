@@ -101,7 +101,7 @@ TEST_F(ListingPictures, UploadStoresTheExactFileAndTheItemDocumentListsIt) {
   ASSERT_EQ(addresses.size(), 2u);
   EXPECT_NE(document.find(addresses[1]), std::string::npos);
   std::string file_back;
-  ASSERT_TRUE(fetch_listing_picture(app(), std::to_string(lamp), addresses[1], 2, file_back));
+  ASSERT_TRUE(fetch_listing_picture(app(), std::to_string(lamp), addresses[1], file_back));
   std::string downloaded;
   ASSERT_TRUE(read_file(file_back, downloaded));
   EXPECT_TRUE(downloaded == bytes);
@@ -173,7 +173,7 @@ TEST_F(ListingPictures, KuvanhakuDownloadsIntoThePicturesFolderAndTheEditorSlot)
   const std::string address = picture_addresses(lamp)[0];
   const std::string number = std::to_string(lamp);
   EXPECT_TRUE(kuvanhaku(app(), number, address, 1));
-  const std::string file = pictures_folder() + "vki" + number + "_1.jpg";
+  const std::string file = listing_picture_file(app(), number, address);
   Bitmap b;
   EXPECT_TRUE(load_picture_file(file, b));
   EXPECT_EQ(f2().picture_files[0], file);
@@ -201,7 +201,7 @@ TEST_F(ListingPictures, FailedDownloadsKeepNoFile) {
   for (const auto& c : cases) {
     app().errorlog.lines.clear();
     EXPECT_FALSE(kuvanhaku(app(), "777", c.address, n)) << c.address;
-    const std::string file = pictures_folder() + "vki777_" + std::to_string(n) + ".jpg";
+    const std::string file = listing_picture_file(app(), "777", c.address);
     EXPECT_FALSE(file_exists(file)) << c.address;
     const auto& lines = app().errorlog.lines;
     ASSERT_EQ(lines.size(), 3u) << c.address;
@@ -238,8 +238,8 @@ TEST_F(ListingPictures, MissingPicturesOfMarkedRowsAreFetched) {
   };
   download_missing_pictures(app());
 
-  const std::string a = pictures_folder() + "vki" + std::to_string(bike) + "_1.jpg";
-  const std::string b = pictures_folder() + "vki" + std::to_string(bike) + "_2.jpg";
+  const std::string a = listing_picture_file(app(), std::to_string(bike), bike_pictures[0]);
+  const std::string b = listing_picture_file(app(), std::to_string(bike), bike_pictures[1]);
   EXPECT_EQ(sg.cell(col::Image, 1), a + ";" + b);
   EXPECT_TRUE(file_exists(a) && file_exists(b));
   EXPECT_EQ(sg.cell(col::Image, 2), "");
@@ -315,7 +315,8 @@ TEST_F(ListingPictures, ClickOnThePreviewDownloadsTheShownSlot) {
   EXPECT_EQ(f2().Kuvatieto.caption, "Kuva 1/2");
   f2().Image1Click();
   EXPECT_EQ(f2().XiPanel3.caption, "Ei kuvaa");
-  EXPECT_EQ(f2().picture_files[0], pictures_folder() + "vki" + std::to_string(lamp) + "_1.jpg");
+  EXPECT_EQ(f2().picture_files[0],
+            listing_picture_file(app(), std::to_string(lamp), picture_addresses(lamp)[0]));
   EXPECT_GT(f2().preview.bitmap.width, 0);
 
   f2().eteenClick();
@@ -323,4 +324,126 @@ TEST_F(ListingPictures, ClickOnThePreviewDownloadsTheShownSlot) {
   f2().Image1Click();
   EXPECT_EQ(f2().XiPanel3.caption, "Lukuvirhe");
   EXPECT_EQ(f2().picture_files[1], "");
+}
+
+// "Poista kuva" moves the slots; a click then fetches the shown slot's own picture, and a
+// picture taken off the listing never comes back, neither by a click nor when publishing.
+TEST_F(ListingPictures, ARemovedPictureNeverComesBack) {
+  Grid& sg = f1().sg;
+  const auto urls = picture_addresses(bike);
+  ASSERT_GE(urls.size(), 2u);
+  const std::string number = std::to_string(bike);
+  sg.set_cell(col::Kohde, 1, number);
+  sg.set_cell(col::Title, 1, "Polkupy\xf6r\xe4");
+  sg.set_cell(col::Imageurl, 1, urls[0] + ";" + urls[1]);
+  for (const auto& [c, text] :
+       std::vector<std::pair<int, std::string>>{{col::Kpl, "1"},
+                                                {col::Tyyli, "3"},
+                                                {col::OstaHeti, "10"},
+                                                {col::Kunto, "3"},
+                                                {col::OsastonId, "1201"},
+                                                {col::Aukioloaika, "5"},
+                                                {col::Kuvaus, "Huollettu"},
+                                                {col::Postinumero, "33100"},
+                                                {col::Maksutavat, "100000"},
+                                                {col::Toimitustavat, "10000"}})
+    sg.set_cell(c, 1, text);
+  sg.current_row = 1;
+  auto open_and_drop_the_first = [&] {
+    f1().XiButton2Click();
+    f2().Image1Click();  // picture 1 onto the disk
+    const std::string first = f2().picture_files[0];
+    EXPECT_EQ(first, listing_picture_file(app(), number, urls[0]));
+    t->dialogs.answers = {DialogResult::No};  // off the listing, the file stays
+    f2().tyhjennakuvaClick();
+    EXPECT_TRUE(file_exists(first));
+    EXPECT_EQ(f2().XiPanel3.caption, "Lataa kuva (klikkaa)");
+    EXPECT_EQ(f2().picture_urls[0], urls[1]);
+    return first;
+  };
+  // A click on the moved slot.
+  const std::string first = open_and_drop_the_first();
+  f2().Image1Click();
+  const std::string second = listing_picture_file(app(), number, urls[1]);
+  EXPECT_EQ(f2().picture_files[0], second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(f2().picture_count, 1);
+  f2().XiButton5Click();
+
+  // Saved with the second picture as an address only: publishing fetches that one.
+  open_and_drop_the_first();
+  f2().XiButton4Click();
+  EXPECT_EQ(sg.cell(col::Imageurl, 1), urls[1]);
+  EXPECT_EQ(sg.cell(col::Image, 1), "");
+  sg.set_cell(col::Valitse, 1, "x");
+  download_missing_pictures(app());
+  EXPECT_EQ(sg.cell(col::Image, 1), second);
+}
+
+// While the picture downloads, the commands that would save, clear or replace the listing
+// are off and refused; closing the editor stops the download and drops the picture.
+TEST_F(ListingPictures, TheEditorWaitsForItsDownloadAndClosingStopsIt) {
+  Grid& sg = f1().sg;
+  const auto urls = picture_addresses(bike);
+  sg.set_cell(col::Kohde, 1, std::to_string(bike));
+  sg.set_cell(col::Title, 1, "Polkupy\xf6r\xe4");
+  sg.set_cell(col::Imageurl, 1, urls[0] + ";" + urls[1]);
+  sg.current_row = 1;
+  f1().XiButton2Click();
+  Fault slow;
+  slow.path_prefix = urls[0].substr(sandbox().origin().size());
+  slow.delay_ms = 400;
+  sandbox().add_fault(slow);
+
+  bool tried = false;
+  t->pump.hook = [&] {
+    if (tried) return;
+    tried = true;
+    TForm2& e = f2();
+    EXPECT_TRUE(e.transfer_running());
+    EXPECT_FALSE(e.XiButton4.enabled || e.XiButton8.enabled || e.XiButton6.enabled ||
+                 e.XiButton2.enabled || e.tyhjennakuva.enabled || e.Valitsekuva.enabled);
+    e.XiButton4Click();
+    e.XiButton8Click();
+    e.tyhjennakuvaClick();
+    e.XiButton6Click();  // no input box
+    e.Image1Click();     // no second download
+  };
+  f2().Image1Click();
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(t->dialogs.shown.empty());
+  EXPECT_TRUE(f2().visible);
+  EXPECT_EQ(f2().picture_count, 2);
+  EXPECT_EQ(f2().picture_files[0], listing_picture_file(app(), std::to_string(bike), urls[0]));
+  EXPECT_EQ(sg.cell(col::Image, 1), "");  // not saved
+  EXPECT_TRUE(f2().XiButton4.enabled && f2().tyhjennakuva.enabled && f2().Valitsekuva.enabled);
+
+  // Closed during the download of the second picture.
+  f2().eteenClick();
+  slow.path_prefix = urls[1].substr(sandbox().origin().size());
+  sandbox().add_fault(slow);
+  t->pump.hook = [&] {
+    if (f2().visible) f2().XiButton5Click();
+  };
+  f2().Image1Click();
+  EXPECT_FALSE(f2().visible);
+  EXPECT_FALSE(f2().transfer_running());
+  EXPECT_EQ(f2().picture_files[1], "");
+  EXPECT_FALSE(file_exists(listing_picture_file(app(), std::to_string(bike), urls[1])));
+  EXPECT_TRUE(f1().enabled);
+}
+
+// Addresses in a row came from the marketplace: a click fetches only from its picture hosts.
+TEST_F(ListingPictures, AClickFetchesOnlyFromTheMarketplacesPictureHosts) {
+  Grid& sg = f1().sg;
+  const std::string foreign = "http://127.0.0.2:1/kuvat/1_orig.jpg";
+  sg.set_cell(col::Kohde, 1, std::to_string(lamp));
+  sg.set_cell(col::Title, 1, "Vanha lamppu");
+  sg.set_cell(col::Imageurl, 1, foreign);
+  sg.current_row = 1;
+  f1().XiButton2Click();
+  f2().Image1Click();
+  EXPECT_EQ(f2().XiPanel3.caption, "Lukuvirhe");
+  EXPECT_EQ(f2().picture_files[0], "");
+  EXPECT_NE(last_log().find(foreign), std::string::npos);
 }

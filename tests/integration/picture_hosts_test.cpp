@@ -7,6 +7,7 @@
 
 #include "app/tform7.h"
 #include "editor/tform2.h"
+#include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "test_paths.h"
 #include "util/files.h"
@@ -139,6 +140,44 @@ TEST_F(PictureHosts, MissingFilesAreSkippedAndNamedAndFailuresInsertNothing) {
   app().form7().omapalvelin.text.clear();
   e().kotisivu(false);
   EXPECT_EQ(t->dialogs.last(), "Lue ohjeet miten voi lis\xe4t\xe4 kuvia omille kotisivuille");
+}
+
+// The own script may keep its pictures in a folder below it; a name above its folder is
+// dropped and named, and an answer of nothing but such names inserts nothing.
+TEST_F(PictureHosts, OwnServerNamesInAFolderAndDroppedNames) {
+  app().form7().omapalvelin.text = sandbox().origin() + "/oma/kansio/upload.php";
+  t->dialogs.file_lists.push_back(two());
+  e().kotisivu(false);
+  EXPECT_EQ(e().paneeli.caption, "Lis\xe4tty! Ohitettiin: 1 nimi palvelimen vastauksesta");
+  const auto srcs = sources();
+  ASSERT_EQ(srcs.size(), 2u) << e().description.text();
+  for (const auto& s : srcs) {
+    EXPECT_NE(s.find("/oma/kansio/kuvat/o"), std::string::npos) << s;
+    EXPECT_TRUE(serves_jpeg(s)) << s;
+  }
+  EXPECT_EQ(e().description.text().find("salasanat"), std::string::npos);
+  EXPECT_EQ(e().upload_mode, 0);
+}
+
+// Closing the editor while a host upload runs stops it; nothing goes into the description.
+TEST_F(PictureHosts, ClosingTheEditorStopsTheUpload) {
+  sandbox().add_fault({"POST", "/oma/", "", 3000, 0, false, false, -1});
+  app().form1().XiButton1Click();
+  ASSERT_TRUE(e().visible);
+  e().description.set_text("oma teksti");
+  t->pump.hook = [&] {
+    if (!e().lahetys.visible || !e().lahetysotsikko.caption.starts_with("Odota")) return;
+    EXPECT_TRUE(e().transfer_running());
+    EXPECT_FALSE(e().XiButton4.enabled || e().os0.enabled);
+    e().XiButton5Click();
+  };
+  t->dialogs.file_lists.push_back(two());
+  e().kotisivu(false);
+  t->pump.hook = nullptr;
+  EXPECT_FALSE(e().visible);
+  EXPECT_EQ(e().description.text(), "oma teksti");
+  EXPECT_FALSE(e().transfer_running());
+  EXPECT_TRUE(e().XiButton4.enabled && e().os0.enabled);
 }
 
 // The progress panel's stop button ends a run while it shrinks and while it sends; nothing

@@ -11,6 +11,7 @@
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
+#include "pictures/marketplace_pictures.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"
@@ -378,7 +379,8 @@ TEST_F(RelistRun, MissingPicturesAreFetchedOnRequest) {
   fetch();
   const int r = row(book);
   const std::string id = sg().cell(col::Kohde, r);
-  const std::string file = app().data_folder + "ilmoitustenkuvat/vki" + id + "_1.jpg";
+  const std::string file =
+      listing_picture_file(app(), id, split_slots(sg().cell(col::Imageurl, r))[0]);
   ASSERT_TRUE(delete_file(file));
   sg().set_cell(col::Valitse, r, "x");
   // A row of a list file whose number is a path.
@@ -395,7 +397,7 @@ TEST_F(RelistRun, MissingPicturesAreFetchedOnRequest) {
             "Haettiin 1 kuvaa.\r\n\r\nKuvat, joita ei voitu hakea: 1kpl\r\n\r\nVoit yritt\xe4\xe4 "
             "kohteiden ilmoittamista uudelleen.");
   EXPECT_TRUE(file_exists(file));
-  EXPECT_EQ(split_slots(sg().cell(col::Image, r))[0], "vki" + id + "_1.jpg");
+  EXPECT_EQ(split_slots(sg().cell(col::Image, r))[0], file_name_of(file));
   EXPECT_EQ(split_slots(sg().cell(col::Image, odd))[0], "");
   EXPECT_FALSE(f().busy);
   EXPECT_EQ(creates(), 0);

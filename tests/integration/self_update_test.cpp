@@ -80,7 +80,9 @@ TEST_F(SelfUpdate, ManualCheckAnswers) {
 
 TEST_F(SelfUpdate, SignedUpdateIsSwappedInAndRestarted) {
   const std::string program = fake_program("3.80");
-  serve(program, key.sign(program));
+  serve(program, key.sign(update_signed_message("3.80", program)));
+  // The new program confirms its start as it comes up.
+  t->shell.on_start = [](const std::string& path) { confirm_update_start(path); };
   t->dialogs.answers = {DialogResult::Ok};
   app().form1().tarkistaversioClick();
   EXPECT_EQ(t->dialogs.shown.at(0),
@@ -92,6 +94,22 @@ TEST_F(SelfUpdate, SignedUpdateIsSwappedInAndRestarted) {
   EXPECT_EQ(t->shell.started[0], exe);
   // The artifact came from the base the answer named.
   EXPECT_EQ(requests_to("/maker/dl/vorkalo-linux-x86_64").size(), 1u);
+  EXPECT_FALSE(file_exists(update_pending_file(exe)));
+}
+
+// A new program that never confirms its start is replaced by the previous one, which
+// starts again and says why.
+TEST_F(SelfUpdate, AnUpdateThatDoesNotStartIsUndone) {
+  const std::string program = fake_program("3.80");
+  serve(program, key.sign(update_signed_message("3.80", program)));
+  t->dialogs.answers = {DialogResult::Ok};
+  app().form1().tarkistaversioClick();
+  ASSERT_EQ(t->shell.started, (std::vector<std::string>{exe, exe}));
+  EXPECT_EQ(run(exe), "3.72\n");
+  EXPECT_FALSE(file_exists(exe + ".old"));
+  EXPECT_FALSE(file_exists(update_pending_file(exe)));
+  EXPECT_NE(t->dialogs.last().find("edellinen versio palautettiin"), std::string::npos)
+      << t->dialogs.last();
 }
 
 TEST_F(SelfUpdate, UnsignedBadlySignedShortOrCancelledDownloadsChangeNothing) {
@@ -102,27 +120,41 @@ TEST_F(SelfUpdate, UnsignedBadlySignedShortOrCancelledDownloadsChangeNothing) {
     tuvora_sandbox::Fault fault;
     bool cancel;
     const char* message_part;  // nullptr: no message
+    std::string served = {};   // empty: the 3.80 program
   } cases[] = {
       {"unsigned", "", {}, false, "allekirjoitus ei kelpaa"},
       {"signed by another key",
-       TestSigningKey().sign(program),
+       TestSigningKey().sign(update_signed_message("3.80", program)),
        {},
        false,
        "allekirjoitus ei kelpaa"},
-      {"cut short", key.sign(program), {}, false, "manuaalisesti"},
-      {"cancelled", key.sign(program), {}, true, nullptr},
+      // An older build, signed for its own version, offered as 3.80.
+      {"signed for another version",
+       key.sign(update_signed_message("3.75", program)),
+       {},
+       false,
+       "allekirjoitus ei kelpaa"},
+      // Signed, but it does not start here (or not as the version announced).
+      {"does not start",
+       key.sign(update_signed_message("3.80", fake_program("3.79"))),
+       {},
+       false,
+       "ei k\xe4ynnisty",
+       fake_program("3.79")},
+      {"cut short", key.sign(update_signed_message("3.80", program)), {}, false, "manuaalisesti"},
+      {"cancelled", key.sign(update_signed_message("3.80", program)), {}, true, nullptr},
   };
-  cases[2].fault.path_prefix = "/maker/dl/vorkalo-linux-x86_64";
-  cases[2].fault.truncate = true;
-  cases[2].fault.times = 1;
-  cases[3].fault.path_prefix = "/maker/dl/vorkalo-linux-x86_64";
-  cases[3].fault.delay_ms = 3000;
+  cases[4].fault.path_prefix = "/maker/dl/vorkalo-linux-x86_64";
+  cases[4].fault.truncate = true;
+  cases[4].fault.times = 1;
+  cases[5].fault.path_prefix = "/maker/dl/vorkalo-linux-x86_64";
+  cases[5].fault.delay_ms = 3000;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     sandbox().reset();
     sandbox().seed("demo");
     sandbox().put_file("/maker/Vorkaloversio.dat", "3.80" + sandbox().maker_base() + "dl/");
-    serve(program, c.signature);
+    serve(c.served.empty() ? program : c.served, c.signature);
     if (!c.fault.path_prefix.empty()) sandbox().add_fault(c.fault);
     t->dialogs.shown.clear();
     t->dialogs.answers = {DialogResult::Ok};

@@ -19,26 +19,23 @@ TEST(MarketplacePictures, UploadBodyIsTheMultipartFormOfOneJpeg) {
   EXPECT_EQ(std::string(picture_boundary).find_first_not_of('-'), 27u);
 }
 
-TEST(MarketplacePictures, PictureFileNamesOnlyFromAllDigitNumbers) {
+// A picture's file follows its address: another address never finds it, whatever slot the
+// picture is in.
+TEST(MarketplacePictures, PictureFileNamesOnlyFromAllDigitNumbersAndByAddress) {
   TestApp t;
   const std::string folder = t.app->data_folder + "ilmoitustenkuvat/";
-  const struct {
-    const char* number;
-    int n;
-    std::string expected;
-  } cases[] = {
-      {"123456789", 1, folder + "vki123456789_1.jpg"},
-      {"1", 5, folder + "vki1_5.jpg"},
-      {"", 1, ""},
-      {"12a", 1, ""},
-      {"../../x", 1, ""},
-      {"1/2", 1, ""},
-      {"123 ", 1, ""},
-      {"123", 0, ""},
-      {"123", 6, ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(listing_picture_file(*t.app, c.number, c.n), c.expected) << c.number << " " << c.n;
+  const std::string u1 = "https://kuvat.tuvora.fi/kuvat/1_orig.jpg";
+  const std::string u2 = "https://kuvat.tuvora.fi/kuvat/2_orig.jpg";
+  const std::string named = listing_picture_file(*t.app, "123456789", u1);
+  EXPECT_EQ(named.rfind(folder + "vki123456789_", 0), 0u) << named;
+  EXPECT_EQ(named.size(), (folder + "vki123456789_").size() + 16 + 4) << named;
+  EXPECT_EQ(named.substr(named.size() - 4), ".jpg");
+  EXPECT_EQ(listing_picture_file(*t.app, "123456789", u1), named);
+  EXPECT_NE(listing_picture_file(*t.app, "123456789", u2), named);
+  EXPECT_NE(listing_picture_file(*t.app, "123456780", u1), named);
+  for (const char* number : {"", "12a", "../../x", "1/2", "123 "})
+    EXPECT_EQ(listing_picture_file(*t.app, number, u1), "") << number;
+  EXPECT_EQ(listing_picture_file(*t.app, "123", ""), "");
 }
 
 TEST(MarketplacePictures, FullSizeAddressFromAPagePiece) {

@@ -70,6 +70,31 @@ TEST(PictureHostAnswers, NamesEndingInJpgAreReadAndChecked) {
   EXPECT_TRUE(read_jpg_names("Virheellinen salasana").empty());
 }
 
+// The own server's script may answer names in folders below its own, never above it.
+TEST(PictureHostAnswers, OwnServerNamesMayHaveFolders) {
+  const struct {
+    const char* answer;
+    std::vector<std::string> names;
+    int rejected;
+  } cases[] = {
+      {"kuvat/o1.jpg\r\nkuvat/2024/o2.JPG", {"kuvat/o1.jpg", "kuvat/2024/o2.JPG"}, 0},
+      {"o1.jpg", {"o1.jpg"}, 0},
+      {"../o1.jpg", {}, 1},
+      {"kuvat/../../o1.jpg", {}, 1},
+      {"/etc/o1.jpg", {}, 1},
+      {"kuvat//o1.jpg", {}, 1},
+      {"kuvat/./o1.jpg", {}, 1},
+      {"kuvat/o1.jpgkuvat/a b.jpg", {"kuvat/o1.jpg"}, 1},
+  };
+  for (const auto& c : cases) {
+    int rejected = -1;
+    EXPECT_EQ(read_jpg_names(c.answer, &rejected, true), c.names) << c.answer;
+    EXPECT_EQ(rejected, c.rejected) << c.answer;
+  }
+  // The other hosts answer plain names only.
+  EXPECT_TRUE(read_jpg_names("kuvat/o1.jpg").empty());
+}
+
 TEST(PictureHostAnswers, PiecesAndTheirBreaks) {
   EXPECT_EQ(tuvorakuva_piece("https://k/", "a1.jpg", "Kuvat \"K\"", true, true),
             "<a href=\"https://k/kuva/a1.jpg\" rel=\"nofollow\" target=\"_blank\"><img "

@@ -62,6 +62,20 @@ TEST(PictureWindowFiles, ListsOnlyRegularPictureFilesSortedByName) {
   for (auto [name, icon] : icons) EXPECT_EQ(picture_icon(name), icon) << name;
 }
 
+// A folder and a file named with characters outside Windows-1252 are listed, and the name
+// listed reaches the file.
+TEST(PictureWindowFiles, NamesOutsideWindows1252AreListedAndOpen) {
+  TempDir dir;
+  const std::string utf8_folder = dir.folder() + "\xce\xa9-kuvat";  // Ω
+  std::filesystem::create_directory(utf8_folder);
+  std::ofstream(utf8_folder + "/\xe2\x82\xac \xd0\x96.jpg") << "x";  // € Ж
+  const std::string folder = path_from_os(utf8_folder);
+  const auto names = list_picture_files(folder);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(0, 2), "\x80 ");  // € has a Windows-1252 form
+  EXPECT_TRUE(file_exists(folder + "/" + names[0]));
+}
+
 TEST(PictureWindowFiles, TurnsMovePixelsAsTheQuarterTurnsSay) {
   Bitmap b(3, 2);
   for (int y = 0; y < 2; ++y)

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "queue/desktop_entry.h"
 #include "test_app.h"
+#include "test_paths.h"
 #include "test_signing.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -57,16 +60,21 @@ TEST(VersionAnswer, DownloadBaseMustBeHttpsOrTheMakersLoopbackOrigin) {
   EXPECT_FALSE(acceptable_update_base("ftp://lataus.example/", maker));
 }
 
-TEST(UpdateSignature, OnlyTheKeysSignatureOverTheWholeFileVerifies) {
+// The signature covers the version announced with the file: an older signed build offered
+// as a newer version does not verify.
+TEST(UpdateSignature, OnlyTheKeysSignatureOverTheVersionAndTheWholeFileVerifies) {
   TestSigningKey key, other;
   const std::string content(2000, 'a');
-  const std::string sig = key.sign(content);
-  EXPECT_TRUE(verify_update_signature(content, sig, key.public_key()));
-  EXPECT_FALSE(verify_update_signature(content, other.sign(content), key.public_key()));
-  EXPECT_FALSE(verify_update_signature(content + "b", sig, key.public_key()));
-  EXPECT_FALSE(verify_update_signature(content, sig.substr(1), key.public_key()));
-  EXPECT_FALSE(verify_update_signature(content, "", key.public_key()));
-  EXPECT_FALSE(verify_update_signature(content, sig, maker_update_key));
+  const std::string sig = key.sign(update_signed_message("3.80", content));
+  EXPECT_TRUE(verify_update_signature("3.80", content, sig, key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.90", content, sig, key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.80", content, key.sign(content), key.public_key()));
+  EXPECT_FALSE(verify_update_signature(
+      "3.80", content, other.sign(update_signed_message("3.80", content)), key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.80", content + "b", sig, key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.80", content, sig.substr(1), key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.80", content, "", key.public_key()));
+  EXPECT_FALSE(verify_update_signature("3.80", content, sig, maker_update_key));
 }
 
 namespace {
@@ -143,4 +151,59 @@ TEST(DesktopShortcut, ExecIsQuotedAndTheEntryValidates) {
   }
   // A line end cannot be written into an entry.
   EXPECT_FALSE(write_desktop_shortcut(desktop, dir.folder() + "a\nb/vorkalo", "vorkalo"));
+}
+
+// Before a new program takes the old one's place it must start and name its version.
+TEST(UpdateStart, TheNewProgramMustAnswerItsVersion) {
+  TempDir dir;
+  const struct {
+    const char* script;
+    bool ok;
+  } cases[] = {
+      {"#!/bin/sh\n[ \"$1\" = --version ] && echo 3.80\n", true},
+      {"#!/bin/sh\necho 3.79\n", false},
+      {"#!/bin/sh\necho 3.80; exit 3\n", false},
+      {"#!/nonexistent/interpreter\n", false},
+      {"#!/bin/sh\nsleep 30\n", false},  // hangs: stopped at the limit
+      {"\x7f"
+       "ELF broken",
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.folder() + "uusi";
+    write(file, c.script, 0700);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(program_reports_version(file, "3.80", 500), c.ok) << c.script;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.script;
+  }
+}
+
+// The maker's signing tool writes what the program verifies, and prints the public key in
+// the form the source holds.
+TEST(UpdateSignature, TheSigningToolSignsWhatTheProgramVerifies) {
+  TempDir dir;
+  const std::string tool = std::string(VORKALO_SOURCE_DIR) + "/scripts/sign-update";
+  const std::string key = dir.folder() + "avain.pem";
+  const std::string file = dir.folder() + "vorkalo-linux-x86_64";
+  const std::string content(5000, '\x7f');
+  write(file, content, 0755);
+  const std::string printed = dir.folder() + "julkinen.txt";
+  ASSERT_EQ(std::system(("'" + tool + "' --new-key '" + key + "' > '" + printed + "'").c_str()), 0);
+  Ed25519PublicKey public_key{};
+  std::istringstream hex(read(printed));
+  std::string byte;
+  std::size_t n = 0;
+  while (hex >> byte && n < public_key.size())
+    public_key[n++] = static_cast<unsigned char>(std::stoul(byte.substr(2, 2), nullptr, 16));
+  ASSERT_EQ(n, public_key.size());
+  ASSERT_EQ(
+      std::system(("'" + tool + "' -k '" + key + "' -v 3.80 '" + file + "' >/dev/null").c_str()),
+      0);
+  const std::string signature = read(file + ".sig");
+  EXPECT_TRUE(verify_update_signature("3.80", content, signature, public_key));
+  EXPECT_FALSE(verify_update_signature("3.81", content, signature, public_key));
+  // A version the program cannot have read is refused.
+  EXPECT_NE(
+      std::system(("'" + tool + "' -k '" + key + "' -v 3.8 '" + file + "' 2>/dev/null").c_str()),
+      0);
 }

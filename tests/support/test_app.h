@@ -27,8 +27,11 @@ class RecordingShell : public Shell {
   std::vector<std::string> opened;
   std::vector<std::string> started;
   void open(const std::string& target) override { opened.push_back(target); }
+  // Runs when a program is started, as the started program would (e.g. confirm its start).
+  std::function<void(const std::string& path)> on_start;
   bool start_program(const std::string& path) override {
     started.push_back(path);
+    if (on_start) on_start(path);
     return true;
   }
 };

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/app.h"
 #include "editor/tform2.h"
+#include "html/bulk_fields.h"
 #include "html/description_html.h"
 #include "html/tform6.h"
 #include "listings/tform9.h"
@@ -248,4 +251,104 @@ TEST(DescriptionWindowView, MissingEngineIsReportedOnce) {
   EXPECT_EQ(w.t.dialogs.shown.size(), messages);
   w.hub->handle([&] { w.app().form6().XiButton2Click(); });
   EXPECT_TRUE(w.app().form9().enabled);
+}
+
+// A bulk addition's markers come back from the editor as the program wrote them, so the next
+// bulk addition replaces the old one and an empty one removes it.
+TEST(DescriptionWindowView, BulkAdditionMarkersSurviveTheEditor) {
+  WebApp w;
+  TForm2& editor = w.app().form2();
+  TForm6& window = w.app().form6();
+  const std::string original = "<p>Kirja, hyv\xe4 kunto</p>";
+  editor.description.set_text(tee_lisays_2(original, "ALE"));
+  w.hub->handle([&] { editor.XiButton1Click(); });
+  ASSERT_EQ(window.caption, "Muokkaa kuvausta");
+  w.hub->handle([&] { window.XiButton1Click(); });
+  const std::string back = editor.description.text();
+  EXPECT_NE(back.find("&shy;ALE&shy;"), std::string::npos) << back;
+  EXPECT_EQ(back.find('\xad'), std::string::npos) << back;
+  EXPECT_EQ(tee_lisays_2(back, "ALE"), back);
+  const std::string removed = tee_lisays_2(back, "");
+  EXPECT_EQ(removed.find("ALE"), std::string::npos) << removed;
+  EXPECT_EQ(removed.find("&shy;"), std::string::npos) << removed;
+}
+
+// Long tables show: a 1.5 MB table and a sold list of 10,000 rows, which Qt cannot take
+// inline as their encoded addresses pass 2 MiB.
+TEST(DescriptionWindowView, LargeTablesShowInsteadOfABlankPage) {
+  WebApp w;
+  TForm6& window = w.app().form6();
+  const struct {
+    int rows, columns;
+    const char* text;
+  } cases[] = {{5000, 6, ", Kotikatu 1"}, {10000, 4, ", 00100"}};
+  for (const auto& c : cases) {
+    Grid grid;
+    grid.set_col_count(c.columns);
+    grid.set_row_count(c.rows + 1);
+    for (int col = 0; col < c.columns; ++col) grid.set_cell(col, 0, "Sarake");
+    for (int r = 1; r <= c.rows; ++r)
+      for (int col = 0; col < c.columns; ++col)
+        grid.set_cell(col, r, "Ostaja " + std::to_string(r) + c.text);
+    const std::string page = CreateHTML(grid);
+    EXPECT_GT(page.size(), 1024u * 1024u);
+    EXPECT_LT(page.size(), TForm6::inline_page_limit);
+    w.hub->handle([&] { window.tulosta(page, 8); });
+    // A long page takes a while to lay out.
+    std::string rows;
+    for (int i = 0; i < 600 && rows != std::to_string(c.rows + 1); ++i) {
+      window.ExecuteScript("document.querySelectorAll('tr').length", &rows);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(rows, std::to_string(c.rows + 1)) << c.rows;
+    w.hub->handle([&] { window.XiButton2Click(); });
+  }
+}
+
+// The preview's pages are drawn at the screen's resolution and a print at the paper's; the
+// wait for the engine returns only when it is done, and meanwhile a second print and the
+// window's close are refused.
+TEST(DescriptionWindowView, PrintPreviewDrawsAtScreenResolutionAndWaitsForTheEngine) {
+  WebApp w;
+  Grid grid;
+  grid.set_col_count(2);
+  grid.set_row_count(201);
+  for (int r = 0; r <= 200; ++r) {
+    grid.set_cell(0, r, "Rivi " + std::to_string(r));
+    grid.set_cell(1, r, "Kotikatu " + std::to_string(r));
+  }
+  TForm6& window = w.app().form6();
+  w.hub->handle([&] { window.tulosta(CreateHTML(grid), 9); });
+
+  QPrinter printer(QPrinter::PrinterResolution);
+  printer.setResolution(300);
+  QPrintPreviewWidget preview(&printer);
+  int drawn_at = 0;
+  bool busy_meanwhile = false, second_print = true, closed_meanwhile = true;
+  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) {
+    QTimer::singleShot(0, [&, p] {
+      busy_meanwhile = w.printing.busy();
+      second_print = w.printing.print_on(*p);
+      closed_meanwhile = window.Close();
+    });
+    EXPECT_TRUE(w.printing.paint_requested(*p, 300));
+    drawn_at = p->resolution();
+  });
+  preview.updatePreview();
+  EXPECT_EQ(drawn_at, QtPrinting::preview_dpi);
+  EXPECT_GE(preview.pageCount(), 2);
+  EXPECT_TRUE(busy_meanwhile);
+  EXPECT_FALSE(second_print);
+  EXPECT_FALSE(closed_meanwhile);
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(w.printing.busy());
+
+  // On paper: the paper's resolution.
+  QPrinter paper;
+  paper.setOutputFormat(QPrinter::PdfFormat);
+  paper.setOutputFileName(QString::fromStdString(w.t.dir.folder() + "paperi.pdf"));
+  EXPECT_TRUE(w.printing.paint_requested(paper, 300));
+  EXPECT_EQ(paper.resolution(), 300);
+  w.hub->handle([&] { window.XiButton2Click(); });
+  EXPECT_FALSE(window.visible);
 }

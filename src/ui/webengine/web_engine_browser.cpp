@@ -220,18 +220,32 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
 
   bool print_on(QPrinter& printer) override {
     make();
+    // One print at a time: the engine paints into the printer from a thread of its own.
+    if (printing_) return false;
+    printing_ = true;
     bool success = false;
+    bool finished = false;
     QEventLoop loop;
-    auto c = QObject::connect(view_, &QWebEngineView::printFinished, &loop, [&](bool ok) {
+    auto done = QObject::connect(view_, &QWebEngineView::printFinished, &loop, [&](bool ok) {
       success = ok;
+      finished = true;
+      loop.quit();
+    });
+    auto gone = QObject::connect(view_, &QObject::destroyed, &loop, [&] {
+      finished = true;
       loop.quit();
     });
     view_->print(&printer);
-    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(c);
+    // Never back before the engine is done with the printer, however long the pages take:
+    // the caller's printer and preview must outlive the engine's painting.
+    while (!finished) loop.exec();
+    QObject::disconnect(done);
+    QObject::disconnect(gone);
+    printing_ = false;
     return success;
   }
+
+  bool printing() override { return printing_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -305,6 +319,7 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
   QPointer<QWebEngineView> view_;
   bool owns_view_ = false;  // made without a host
   bool loading_ = false;
+  bool printing_ = false;
   int script_serial_ = 0;
   bool script_done_ = true;
   bool script_ok_ = false;
@@ -312,7 +327,7 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
 };
 }  // namespace
 
-extern "C" Q_DECL_EXPORT BrowserEngine* vorkalo_browser_engine_1() {
+extern "C" Q_DECL_EXPORT BrowserEngine* vorkalo_browser_engine_2() {
   // What the engine does when linked into the program, done on first use instead: the
   // OpenGL context it shares with Qt. No window has made a context before this, so every
   // later one can share with it.
