@@ -8,7 +8,10 @@
 # Needs hyperfine, imagemagick and libvips-tools (apt-get install them for a run).
 # BUILD (default build-bench beside the sources) is configured with the benchmarks on.
 # RUNS (15) and RUNS_LARGE (5) set the timed runs; INSTRUCTIONS=0 skips valgrind;
-# SIZES ("4000x3000 12000x9000") chooses the photographs.
+# SIZES ("4000x3000 12000x9000") chooses the photographs. BASELINE names another
+# vorkalo-picture (one built from an older commit) to measure in the same run, as
+# "vorkalo-picture-before". After the photographs, real_files.sh prepares the picture files
+# found on the machine (REAL_FILES=0 skips it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build-bench}
@@ -16,6 +19,8 @@ runs=${RUNS:-15}
 runs_large=${RUNS_LARGE:-5}
 sizes=${SIZES:-"4000x3000 12000x9000"}
 instructions=${INSTRUCTIONS:-1}
+baseline=${BASELINE:-}
+real_files=${REAL_FILES:-1}
 # ImageMagick's own convert, not a wrapper earlier on the path.
 im=${IM:-$(command -v convert-im6.q16 || command -v magick || command -v convert || true)}
 
@@ -56,6 +61,10 @@ for size in $sizes; do
     "vipsthumbnail $photo --size 1200x900 -o out_vips.jpg[Q=90]"
     "$floor $photo out_floor.jpg 1200 900"
   )
+  if [ -n "$baseline" ]; then
+    names+=(vorkalo-picture-before)
+    commands+=("$baseline $photo out_before.jpg --settings Vorkalo.dat")
+  fi
   echo
   echo "== input $photo: $(identify -format '%wx%h %b' "$photo" 2>/dev/null || stat -c %s "$photo")"
   args=()
@@ -69,7 +78,8 @@ for size in $sizes; do
     echo "${names[$i]} $kb" >>"memory_$size.txt"
   done
   if [ "$instructions" = 1 ]; then
-    for i in 0 3; do
+    for i in "${!names[@]}"; do
+      case ${names[$i]} in vorkalo-picture* | libjpeg-floor) ;; *) continue ;; esac
       # shellcheck disable=SC2086
       ir=$(valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null \
         ${commands[$i]} 2>&1 | sed -n 's/.*I *refs: *//p' | tr -d ,)
@@ -96,6 +106,10 @@ for name, ms in wall.items():
         "%.3fx" % (i / floor_ins) if i and floor_ins else "-"))
 PY
   identify -format '%f %wx%h %b\n' out_vorkalo.jpg out_im.jpg out_vips.jpg out_floor.jpg 2>/dev/null || true
+  if [ -n "$baseline" ]; then
+    echo "PSNR of vorkalo-picture against vorkalo-picture-before: $(compare -metric PSNR \
+      out_vorkalo.jpg out_before.jpg /dev/null 2>&1 || true) dB"
+  fi
   echo "-- steps inside one vorkalo-picture run"
   "$picture" "$photo" out_steps.jpg --settings Vorkalo.dat --times
 done
@@ -105,3 +119,9 @@ echo "== steps in process (Google Benchmark, 4000 x 3000)"
 [ -f photo_4000x3000.jpg ] || "$build/bench/pictures/make_photo" photo_4000x3000.jpg 4000 3000
 VORKALO_BENCH_PHOTO=$work/photo_4000x3000.jpg "$build/bench/pictures/bench_pictures" \
   --benchmark_format=console 2>/dev/null | grep -E '^(BM_|-|Benchmark)'
+
+if [ "$real_files" = 1 ]; then
+  echo
+  echo "== real picture files"
+  BUILD=$build PICTURE=$picture BASELINE=$baseline "$root/bench/pictures/real_files.sh" | tail -n 2
+fi

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pictures/decode.h"
+#include "pictures/decode_rows.h"
 #include "pictures/resample.h"
 #include "pictures/resample_stream.h"
 
@@ -20,14 +21,19 @@ inline int fuzz_decoder(PictureFormat format, const std::uint8_t* data, std::siz
       b.pixels.size() != static_cast<std::size_t>(b.width) * b.height * 3)
     std::abort();
   resample_box(b, b.width / 3 + 1, b.height / 3 + 1);
-  // The same bytes as a stream through the decoding thread and the row-by-row filter.
+  // The same bytes as a stream through the decoding thread and the row-by-row filter, and
+  // read whole (both shrunk by the decoder alike).
+  const auto third = [](PictureSize s) { return PictureSize{s.width / 3 + 1, s.height / 3 + 1}; };
   MemorySource source(bytes);
   DecodeStatus status;
   auto rows = open_row_decoder(format, source, status, max_pixels);
-  if (rows) {
-    const auto third = [](PictureSize s) { return PictureSize{s.width / 3 + 1, s.height / 3 + 1}; };
-    const PreparedPicture p = prepare_rows(*rows, third, 1);
-    if (p.status == DecodeStatus::ok && p.bitmap.pixels != b.pixels) std::abort();
-  }
+  if (!rows) return 0;
+  const PreparedPicture p = prepare_rows(*rows, third, 1);
+  if (p.status != DecodeStatus::ok) return 0;
+  MemorySource again(bytes);
+  auto whole_rows = open_row_decoder(format, again, status, max_pixels);
+  if (!whole_rows) std::abort();
+  const PreparedPicture whole = prepare_whole(*whole_rows, third, 1);
+  if (whole.status != DecodeStatus::ok || whole.bitmap.pixels != p.bitmap.pixels) std::abort();
   return 0;
 }

@@ -104,7 +104,7 @@ class JpegRows : public RowDecoder {
   JpegRows(const JpegRows&) = delete;
   JpegRows& operator=(const JpegRows&) = delete;
 
-  // Reads the header and starts decompression.
+  // Reads the header; decompression starts with the first rows, after any shrinking.
   DecodeStatus start(std::uint64_t file_size, std::int64_t max_whole_pixels) {
     if (setjmp(err_.jump)) return DecodeStatus::unreadable;
     jpeg_read_header(&cinfo_, TRUE);
@@ -117,17 +117,32 @@ class JpegRows : public RowDecoder {
     if (!cinfo_.arith_code &&
         static_cast<std::uint64_t>((w + 7) / 8 * ((h + 7) / 8) / 8) > file_size)
       return DecodeStatus::unreadable;
-    // Files of several scans are gathered whole in libjpeg's coefficient memory.
+    // Files of several scans are gathered whole in libjpeg's coefficient memory, at full
+    // size whatever the output scale.
     if (jpeg_has_multiple_scans(&cinfo_) && w * h > max_whole_pixels)
       return DecodeStatus::too_large;
     cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
     cinfo_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo_);
-    // Several scans are read in full here; scans missing at the end leave it blurred.
-    if (jpeg_has_multiple_scans(&cinfo_) && source_.ended) return DecodeStatus::unreadable;
-    width_ = static_cast<int>(cinfo_.output_width);
-    height_ = static_cast<int>(cinfo_.output_height);
     return DecodeStatus::ok;
+  }
+
+  int shrink_to_at_least(int min_width, int min_height) override {
+    if (started_ || failed_) return static_cast<int>(cinfo_.scale_denom);
+    const auto scaled = [](JDIMENSION side, unsigned denom) {
+      return static_cast<int>((side + denom - 1) / denom);  // as the library rounds
+    };
+    cinfo_.scale_num = 1;
+    cinfo_.scale_denom = 1;
+    for (unsigned denom : {8u, 4u, 2u}) {
+      if (scaled(cinfo_.image_width, denom) >= min_width &&
+          scaled(cinfo_.image_height, denom) >= min_height) {
+        cinfo_.scale_denom = denom;
+        break;
+      }
+    }
+    width_ = scaled(cinfo_.image_width, cinfo_.scale_denom);
+    height_ = scaled(cinfo_.image_height, cinfo_.scale_denom);
+    return static_cast<int>(cinfo_.scale_denom);
   }
 
   bool read_rows(std::uint8_t* out, int count) override {
@@ -135,12 +150,25 @@ class JpegRows : public RowDecoder {
     if (cmyk_) scratch_.resize(static_cast<std::size_t>(width_) * 4);
     failed_ = true;  // until the rows are read
     if (setjmp(err_.jump)) return false;
+    if (!started_ && !begin()) return false;
     if (!read(out, count)) return false;
     failed_ = false;
     return true;
   }
 
  private:
+  // Starts decompression; progressive files are read whole here. The caller has set the
+  // jump point.
+  bool begin() {
+    started_ = true;
+    jpeg_start_decompress(&cinfo_);
+    // Scans missing at the end would leave the picture blurred.
+    if (jpeg_has_multiple_scans(&cinfo_) && source_.ended) return false;
+    // The rows' memory was sized by width(): the library must deliver exactly that.
+    return static_cast<std::int64_t>(cinfo_.output_width) == width_ &&
+           static_cast<std::int64_t>(cinfo_.output_height) == height_;
+  }
+
   bool read(std::uint8_t* out, int count) {
     const std::size_t stride = static_cast<std::size_t>(width_) * 3;
     JSAMPROW rows[16];
@@ -179,6 +207,7 @@ class JpegRows : public RowDecoder {
   ScanLimit progress_{};
   Source source_{};
   bool cmyk_ = false;
+  bool started_ = false;
   bool failed_ = false;
   std::vector<unsigned char> scratch_;
 };

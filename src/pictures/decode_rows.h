@@ -66,6 +66,13 @@ class RowDecoder {
   virtual bool read_rows(std::uint8_t* out, int count) = 0;
   // The whole picture, when the decoder already holds it; rows are then not read.
   virtual Bitmap* whole() { return nullptr; }
+  // Before the first row: a decoder that can make a smaller picture while decoding (JPEG
+  // scales by 1/2, 1/4 or 1/8 inside its transform) delivers the smallest such picture that
+  // is still at least `min_width` x `min_height`; width() and height() then give its size.
+  // Most of the pixels of a large photograph are then never made. Gives the block: how
+  // many pixels of the file a delivered pixel stands for along each side (1 when the
+  // decoder delivers the full size, as all but JPEG do).
+  virtual int shrink_to_at_least(int /*min_width*/, int /*min_height*/) { return 1; }
 
  protected:
   int width_ = 0;

@@ -457,11 +457,191 @@ struct BoxStream::State {
   }
 };
 
+namespace {
+
+// One target pixel along an axis of a picture decoded in blocks: the original pixels
+// [first, first + count) that the box filter averages, found in the blocks k0..k1. The
+// first block holds w0 of them, the last w1, those between a whole block each.
+struct BlockTap {
+  int k0, k1, w0, w1, count;
+};
+
+std::vector<BlockTap> block_taps(int original, int block, int to) {
+  std::vector<BlockTap> taps;
+  taps.reserve(static_cast<std::size_t>(to));
+  for (const Span& s : spans(original, to)) {
+    const int last = s.first + s.count - 1;
+    BlockTap t{s.first / block, last / block, 0, 0, s.count};
+    t.w0 = t.k0 == t.k1 ? s.count : (t.k0 + 1) * block - s.first;
+    t.w1 = t.k0 == t.k1 ? 0 : last - t.k1 * block + 1;
+    taps.push_back(t);
+  }
+  return taps;
+}
+
+// The rounded average of n values summing to `sum`, as Averager, for the larger sums of a
+// box over two axes.
+struct WideAverager {
+  std::uint64_t n = 1, mul = 0;
+  bool exact = true;
+  explicit WideAverager(std::uint64_t count = 1) : n(count) {
+    exact = count < 32768;
+    mul = ((std::uint64_t{1} << 40) + 2 * count - 1) / (2 * count);
+  }
+  std::uint8_t operator()(std::uint64_t sum) const {
+    const std::uint64_t x = 2 * sum + n;
+    return static_cast<std::uint8_t>(exact ? (x * mul) >> 40 : x / (2 * n));
+  }
+};
+
+// Column sums: t = w * l, or t += w * l.
+VECTOR_CLONES void start_weighted(std::uint32_t* t, const std::uint8_t* l, std::uint32_t w,
+                                  std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) t[i] = w * l[i];
+}
+VECTOR_CLONES void add_weighted(std::uint32_t* t, const std::uint8_t* l, std::uint32_t w,
+                                std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) t[i] += w * l[i];
+}
+
+}  // namespace
+
+// The box filter over the original's pixel grid for a picture decoded at 1/block of its
+// size: every decoded pixel stands for its block of original pixels, so each target pixel
+// averages the same original pixels as the filter of the full picture would, a block that
+// its box cuts weighted by the pixels inside. The decoded rows of a target row are summed
+// first (weighted by the rows of their blocks inside its box), then the sums along the row,
+// and each pixel is rounded once.
+struct BoxStream::BlockState {
+  int block;
+  std::vector<BlockTap> down;
+  Bitmap& out;
+  std::size_t from_n;  // bytes of a decoded row
+  int taps = 1;        // decoded pixels a target pixel takes at most along a row
+  // per target pixel along a row: the first decoded pixel's offset, `taps` weights
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> weights;
+  std::vector<std::uint8_t> long_box;  // base + 1 pixels wide, not base
+  int across_base = 1;
+  // Column sums of the target rows still open, a ring indexed by target row; `taps`
+  // pixels of zeros after the row so that every target reads a whole set.
+  std::vector<std::vector<std::uint32_t>> sums;
+  int next_source = 0;
+  int next_target = 0;
+
+  BlockState(PictureSize original, int b, int from_width, Bitmap& o)
+      : block(b),
+        down(block_taps(original.height, b, o.height)),
+        out(o),
+        from_n(static_cast<std::size_t>(from_width) * 3) {
+    const std::vector<BlockTap> across = block_taps(original.width, block, o.width);
+    across_base = across.front().count;
+    for (const BlockTap& t : across) {
+      taps = std::max(taps, t.k1 - t.k0 + 1);
+      across_base = std::min(across_base, t.count);
+    }
+    for (const BlockTap& t : across) {
+      first.push_back(static_cast<std::uint32_t>(t.k0) * 3);
+      long_box.push_back(t.count > across_base);
+      for (int k = t.k0; k < t.k0 + taps; ++k)
+        weights.push_back(static_cast<std::uint32_t>(k > t.k1    ? 0
+                                                     : k == t.k0 ? t.w0
+                                                     : k == t.k1 ? t.w1
+                                                                 : block));
+    }
+    // A decoded row adds to every target row whose box reaches into its block.
+    std::size_t open = 1;
+    for (std::size_t i = 0, j = 0; i < down.size(); ++i) {
+      while (down[j].k1 < down[i].k0) ++j;
+      open = std::max(open, i - j + 1);
+    }
+    sums.assign(open, std::vector<std::uint32_t>(from_n + 3 * static_cast<std::size_t>(taps)));
+  }
+
+  // The weights of target x are w[0..M); M fixed at compile time for the usual counts.
+  // Sums stay in 32 bits unless a box holds over 16 million pixels.
+  template <int M, class Sum, class Average>
+  void row_of(const std::uint32_t* sum, int down_count, std::uint8_t* d) const {
+    const int m = M > 0 ? M : taps;
+    const Average short_avg(static_cast<Sum>(across_base) * down_count);
+    const Average long_avg(static_cast<Sum>(across_base + 1) * down_count);
+    const std::uint32_t* w = weights.data();
+    for (std::size_t x = 0; x < first.size(); ++x, w += m, d += 3) {
+      const std::uint32_t* p = sum + first[x];
+      Sum b = 0, g = 0, r = 0;
+#pragma GCC unroll 4
+      for (int t = 0; t < m; ++t, p += 3) {
+        b += static_cast<Sum>(w[t]) * p[0];
+        g += static_cast<Sum>(w[t]) * p[1];
+        r += static_cast<Sum>(w[t]) * p[2];
+      }
+      // The boxes along a row are all base or base + 1 pixels wide.
+      const Average& avg = long_box[x] ? long_avg : short_avg;
+      d[0] = avg(b);
+      d[1] = avg(g);
+      d[2] = avg(r);
+    }
+  }
+
+  template <class Sum, class Average>
+  void row_with(const std::uint32_t* sum, int count, std::uint8_t* d) const {
+    switch (taps) {
+      case 1:
+        return row_of<1, Sum, Average>(sum, count, d);
+      case 2:
+        return row_of<2, Sum, Average>(sum, count, d);
+      case 3:
+        return row_of<3, Sum, Average>(sum, count, d);
+      case 4:
+        return row_of<4, Sum, Average>(sum, count, d);
+      default:
+        return row_of<0, Sum, Average>(sum, count, d);
+    }
+  }
+
+  void finish_row(int i) {
+    const std::uint32_t* sum = sums[static_cast<std::size_t>(i) % sums.size()].data();
+    std::uint8_t* d = out.row(i);
+    const int count = down[i].count;
+    if (std::uint64_t(across_base + 1) * count < (std::uint64_t{1} << 24))
+      row_with<std::uint32_t, Averager>(sum, count, d);
+    else
+      row_with<std::uint64_t, WideAverager>(sum, count, d);
+  }
+
+  void push(const std::uint8_t* row) {
+    const int k = next_source++;
+    for (int i = next_target; i < out.height && down[i].k0 <= k; ++i) {
+      const BlockTap& t = down[i];
+      const auto w = static_cast<std::uint32_t>(k == t.k0 ? t.w0 : k == t.k1 ? t.w1 : block);
+      std::uint32_t* sum = sums[static_cast<std::size_t>(i) % sums.size()].data();
+      if (k == t.k0)
+        start_weighted(sum, row, w, from_n);
+      else
+        add_weighted(sum, row, w, from_n);
+    }
+    while (next_target < out.height && down[next_target].k1 == k) finish_row(next_target++);
+  }
+};
+
 BoxStream::BoxStream(int from_width, int from_height, Bitmap& out)
     : state_(std::make_unique<State>(from_width, from_height, out)) {}
+BoxStream::BoxStream(PictureSize original, int block, Bitmap& out) {
+  if (block <= 1) {
+    state_ = std::make_unique<State>(original.width, original.height, out);
+    return;
+  }
+  const int from_width = static_cast<int>((std::int64_t{original.width} + block - 1) / block);
+  blocks_ = std::make_unique<BlockState>(original, block, from_width, out);
+}
 BoxStream::~BoxStream() = default;
-void BoxStream::push(const std::uint8_t* row) { state_->push(row); }
-int BoxStream::done() const { return state_->next_target; }
+void BoxStream::push(const std::uint8_t* row) {
+  if (blocks_)
+    blocks_->push(row);
+  else
+    state_->push(row);
+}
+int BoxStream::done() const { return blocks_ ? blocks_->next_target : state_->next_target; }
 
 bool resample_box(Bitmap& bitmap, int new_width, int new_height) {
   if (bitmap.empty() || new_width <= 0 || new_height <= 0) return false;

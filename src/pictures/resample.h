@@ -49,6 +49,11 @@ class BoxStream {
  public:
   // `out` must already have the target size (at least 1 x 1). Throws std::bad_alloc.
   BoxStream(int from_width, int from_height, Bitmap& out);
+  // For a picture decoded at 1/block of its `original` size (the rows pushed are the
+  // decoded ones, each side divided by `block` and rounded up): every target pixel averages
+  // the original pixels the filter of the full picture would take, each decoded pixel
+  // standing for its block. With a block of 1 the same as above.
+  BoxStream(PictureSize original, int block, Bitmap& out);
   ~BoxStream();
   BoxStream(const BoxStream&) = delete;
   BoxStream& operator=(const BoxStream&) = delete;
@@ -59,7 +64,9 @@ class BoxStream {
 
  private:
   struct State;
+  struct BlockState;
   std::unique_ptr<State> state_;
+  std::unique_ptr<BlockState> blocks_;
 };
 
 // muuta_kuvan_kokoa: resample_box, writing "Viallinen kuvatiedosto" through `log` on failure.

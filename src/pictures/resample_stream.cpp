@@ -125,39 +125,82 @@ bool valid_target(PictureSize s) {
   return s.width > 0 && s.height > 0 && s.width <= 65535 && s.height <= 65535;
 }
 
+// What both paths share: the target for the picture and the decoder shrunk for it. False
+// when the picture is too small or the target cannot be made.
+struct Plan {
+  PictureSize target;
+  int block = 1;  // pixels of the file per decoded pixel along a side
+};
+
+bool plan(RowDecoder& rows, const FitRule& fit, int min_side, PreparedPicture& result, Plan& p) {
+  result.source = {rows.width(), rows.height()};
+  if (result.source.width < min_side || result.source.height < min_side) return false;
+  p.target = fit(result.source);
+  if (!valid_target(p.target)) return false;
+  // The decoder makes what it cheaply can of the reduction; the box filter does the rest.
+  p.block = rows.shrink_to_at_least(p.target.width, p.target.height);
+  return true;
+}
+
+// The filter on a picture held whole.
+bool fit_bitmap(Bitmap& from, PictureSize source, const Plan& p, Bitmap& out) {
+  if (p.block > 1) {
+    if (std::int64_t{from.width} * p.block < source.width ||
+        std::int64_t{from.height} * p.block < source.height)
+      return false;
+    Bitmap b(p.target.width, p.target.height);
+    BoxStream filter(source, p.block, b);
+    for (int y = 0; y < from.height; ++y) filter.push(from.row(y));
+    out = std::move(b);
+    return true;
+  }
+  if (!(p.target == PictureSize{from.width, from.height}) &&
+      !resample_box(from, p.target.width, p.target.height))
+    return false;
+  out = std::move(from);
+  return true;
+}
+
 }  // namespace
 
 PreparedPicture prepare_rows(RowDecoder& rows, const FitRule& fit, int min_side) {
   PreparedPicture result;
-  result.source = {rows.width(), rows.height()};
-  if (result.source.width < min_side || result.source.height < min_side) return result;
-  const PictureSize target = fit(result.source);
-  if (!valid_target(target)) return result;
+  Plan p;
+  if (!plan(rows, fit, min_side, result, p)) return result;
+  const PictureSize from{rows.width(), rows.height()};
   try {
     if (Bitmap* whole = rows.whole()) {
-      if (target == result.source) {
-        result.bitmap = std::move(*whole);
-      } else {
-        if (!resample_box(*whole, target.width, target.height)) return result;
-        result.bitmap = std::move(*whole);
-      }
-      result.status = DecodeStatus::ok;
+      if (fit_bitmap(*whole, result.source, p, result.bitmap)) result.status = DecodeStatus::ok;
       return result;
     }
-    Bitmap out(target.width, target.height);
+    Bitmap out(p.target.width, p.target.height);
     bool ok;
-    if (target == result.source) {
+    if (p.block == 1 && p.target == from) {
       int y = 0;
-      const std::size_t stride = static_cast<std::size_t>(target.width) * 3;
+      const std::size_t stride = static_cast<std::size_t>(from.width) * 3;
       ok = stream_rows(rows,
                        [&](const std::uint8_t* row) { std::memcpy(out.row(y++), row, stride); });
     } else {
-      BoxStream filter(result.source.width, result.source.height, out);
+      BoxStream filter(result.source, p.block, out);
       ok = stream_rows(rows, [&](const std::uint8_t* row) { filter.push(row); });
     }
     if (!ok) return result;
     result.bitmap = std::move(out);
     result.status = DecodeStatus::ok;
+  } catch (const std::bad_alloc&) {
+    result.bitmap = Bitmap();
+  }
+  return result;
+}
+
+PreparedPicture prepare_whole(RowDecoder& rows, const FitRule& fit, int min_side) {
+  PreparedPicture result;
+  Plan p;
+  if (!plan(rows, fit, min_side, result, p)) return result;
+  try {
+    Bitmap whole;
+    if (read_all_rows(rows, whole) && fit_bitmap(whole, result.source, p, result.bitmap))
+      result.status = DecodeStatus::ok;
   } catch (const std::bad_alloc&) {
     result.bitmap = Bitmap();
   }

@@ -72,15 +72,25 @@ TEST(PreparePicture, EveryFileLayoutGivesTheBytesOfTheWholePicture) {
         }
       }
       ASSERT_TRUE(written) << names[layout];
+      const PictureSize target =
+          i % 3 == 0 ? fit_clamped({w, h})
+                     : PictureSize{any(1, i % 2 ? 2 * w : w), any(1, i % 2 ? h : 2 * h)};
       Bitmap whole;
       ASSERT_TRUE(load_picture_file(file, whole)) << names[layout];
       if (layout != jpeg && layout != progressive) {
         ASSERT_TRUE(whole.pixels == src.pixels) << names[layout] << " " << w << "x" << h;
+        ASSERT_TRUE(resample_box(whole, target.width, target.height));
+      } else {
+        // A JPEG comes from its decoder as small as the target allows, in both paths.
+        FileSource source;
+        ASSERT_TRUE(source.open(file));
+        DecodeStatus status;
+        auto rows = open_row_decoder(PictureFormat::jpeg, source, status);
+        ASSERT_TRUE(rows);
+        PreparedPicture held = prepare_whole(*rows, [&](PictureSize) { return target; });
+        ASSERT_EQ(held.status, DecodeStatus::ok);
+        whole = std::move(held.bitmap);
       }
-      const PictureSize target =
-          i % 3 == 0 ? fit_clamped({w, h})
-                     : PictureSize{any(1, i % 2 ? 2 * w : w), any(1, i % 2 ? h : 2 * h)};
-      ASSERT_TRUE(resample_box(whole, target.width, target.height));
       const PreparedPicture p = prepare_picture(file, [&](PictureSize) { return target; });
       ASSERT_EQ(p.status, DecodeStatus::ok) << names[layout];
       EXPECT_TRUE(p.bitmap.pixels == whole.pixels)

@@ -5,19 +5,21 @@
 // picture host. The logo text is drawn when the settings file asks for it. The result is
 // a JPEG of quality 90. --times prints the time of each step to standard error.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include "app/settings_file.h"
-#include "app/settings_store.h"
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
 #include "pictures/logo_page.h"
 #include "pictures/resample.h"
 #include "pictures/resample_stream.h"
 #include "util/files.h"
+#include "util/helpers.h"
 #include "util/text.h"
 
 namespace {
@@ -35,19 +37,33 @@ void say(const std::string& cp1252) {
   std::fprintf(stderr, "%s\n", cp1252_to_utf8(cp1252).c_str());
 }
 
-// The Logo page as the settings window would hold it after reading the file.
+// The Logo page as the settings window would hold it after reading the file: its six keys
+// with the program's rules (a number below 0 keeps the default, the transparency is kept
+// as a slider value 0..255 and shown in percent). The tool reads them itself so that it
+// links no part of the program beyond the pictures.
 bool read_logo_settings(const std::string& file, LogoPage& logo) {
   std::string text;
   if (!read_file(file, text)) return false;
-  SettingsStore store;
-  read_settings_text(store, text);
-  const auto& s = store.settings;
-  logo.kuvafontti.text = s.kuvafontti;
-  logo.kuvateksti.text = s.kuvateksti;
-  if (s.logonpaikka >= 0) logo.logonpaikka.item_index = s.logonpaikka;
-  if (s.kuvatekstiv >= 0) logo.kuvatekstiv.item_index = s.kuvatekstiv;
-  logo.kuvatekstil.text = s.kuvatekstil;
-  logo.lisaalogo.checked = s.lisaalogo;
+  for (const std::string& line : split_lines(text)) {
+    const auto value = [&line](std::string_view key) -> std::optional<std::string> {
+      if (line.rfind(key, 0) != 0) return std::nullopt;
+      return line.substr(key.size());
+    };
+    if (auto v = value("Kuvafontti:")) {
+      logo.kuvafontti.text = *v;
+    } else if (auto v = value("Kuvateksti:")) {
+      logo.kuvateksti.text = *v;
+    } else if (auto v = value("Logonpaikka:")) {
+      if (const int n = kokonaisluvuksi(*v); n >= 0) logo.logonpaikka.item_index = n;
+    } else if (auto v = value("Kuvatekstiv:")) {
+      if (const int n = kokonaisluvuksi(*v); n >= 0) logo.kuvatekstiv.item_index = n;
+    } else if (auto v = value("Kuvatekstil:")) {
+      if (const int n = kokonaisluvuksi(*v); n >= 0)
+        logo.kuvatekstil.text = std::to_string(std::lround(n / 2.55));
+    } else if (line.rfind("Lisaalogo:0", 0) == 0) {
+      logo.lisaalogo.checked = false;
+    }
+  }
   return true;
 }
 
