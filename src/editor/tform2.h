@@ -10,6 +10,11 @@
 #include "queue/listing_row.h"
 #include "util/controls.h"
 
+// The editor's save refused while a run works on the list it would write into.
+inline constexpr const char* save_during_run =
+    "Listaan ei voi tallentaa ilmoittamisen aikana.\r\rTallenna muutokset, kun ilmoittaminen "
+    "on p\xe4\xe4ttynyt.";
+
 class TForm2 : public Form {
  public:
   explicit TForm2(App& app);
@@ -161,8 +166,8 @@ class TForm2 : public Form {
   Label skannerit_label, vari_label, tarkkuus_label, skannaustila;
   ListBox skannerit;
   std::vector<ScannerDevice> scanner_devices;  // behind the items of skannerit
-  ComboBox vari;      // "Värit", "Harmaasävy", "Mustavalko"
-  ComboBox tarkkuus;  // dpi
+  ComboBox vari;                               // "Värit", "Harmaasävy", "Mustavalko"
+  ComboBox tarkkuus;                           // dpi
   ProgressBar skannausprogress;
   Button skannaa, peruutaskannaus;
   bool scanning = false;

@@ -111,7 +111,7 @@ std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
 
 std::string http_send(App& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
-                      const std::string& body) {
+                      const std::string& body, bool follow_redirects) {
   HttpRequest rq;
   rq.method = method;
   rq.url = url;
@@ -119,9 +119,14 @@ std::string http_send(App& app, const std::string& method, const std::string& ur
   rq.values = values;
   rq.timeout_ms = timeout_ms;
   rq.body = body;
+  rq.follow_redirects = follow_redirects;
   HttpAnswer a = send(app, rq);
   switch (a.end) {
     case HttpAnswer::End::Complete:
+      if (!follow_redirects && a.status >= 300 && a.status < 400) {
+        app.virhelogi(method + ": " + url + " statuskoodi: " + std::to_string(a.status));
+        return {};
+      }
       return decode_response_text(a.body, a.content_type);
     case HttpAnswer::End::Failed:
       app.virhelogi(method + ": " + a.error);

@@ -19,10 +19,11 @@ std::string xmlhttp_progid(bool use_winhttp);
 // GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
 std::string xmlhttpget(App& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms);
-// A request with a body; the answer text of any status.
+// A request with a body; the answer text of any status. Without follow_redirects a
+// redirect is not followed and counts as no answer (the empty text).
 std::string http_send(App& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
-                      const std::string& body);
+                      const std::string& body, bool follow_redirects = true);
 // multipart/form-data POST through http_send (60 s).
 std::string UploadHttpPost(App& app, const std::string& url, const std::string& referer,
                            const TextList& field_names, const TextList& field_values,

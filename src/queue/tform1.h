@@ -1,5 +1,6 @@
 #pragma once
 // TForm1: the main window, the queue of new listings.
+#include <functional>
 #include <string>
 
 #include "app/form.h"
@@ -164,7 +165,7 @@ class TForm1 : public Form {
   bool tarkista_alkamisaika();
   std::string tarkistaaukiolo(const std::string& text);
   bool tsekkaaaukiolo(const std::string& days, int rows, int interval);
-  int tarkista_pitka_aukiolo();  // 1 when the user cancels
+  int tarkista_pitka_aukiolo();          // 1 when the user cancels
   struct TimingControls timing() const;  // the controls above, for the shared checks
 
   // Progress panel of the long runs (tform1_progress.cpp): bar, title and stop button.
@@ -184,11 +185,13 @@ class TForm1 : public Form {
   // Publishing the marked rows (tform1_publish.cpp).
   bool run_active = false;  // a run is going on: the rows must stay where they are
   void ilmoitakohteetClick();
+  // Called after each row of a run (the command-line tool writes its list back here).
+  std::function<void()> run_row_done;
 
   // The listing editor (tform1_editor.cpp).
-  int edited_queue_row = 0;  // queue row open in the editor, 0 = a new listing
+  int edited_queue_row = 0;     // queue row open in the editor, 0 = a new listing
   std::string viimeisin_pohja;  // path of the last template loaded
-  void XiButton1Click();     // "Luo uusi kohde"
+  void XiButton1Click();        // "Luo uusi kohde"
 
   // Handlers.
   // How a cell of the queue grid is drawn: colours, weight and the text shown.
