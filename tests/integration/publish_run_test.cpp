@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/tform7.h"
+#include "editor/tform2.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
 #include "queue/list_files.h"
@@ -208,7 +209,7 @@ TEST_F(PublishRunTest, SecondRunFinishesRowsThatFailedHalfWay) {
   fault("PUT", "items/", 0, true);
   bool armed = false;
   t->pump.hook = [&] {
-    if (!armed && !sg().cell(col::Tila, 3).empty()) {
+    if (!armed && f1().prog.position == 3) {  // C done: D next
       armed = true;
       fault("POST", "items", 0, true);
     }
