@@ -96,12 +96,12 @@ class RunKill : public SandboxTest {
       set(col::Postinumero, "33100");
       set(col::Maksutavat, "100000");
       set(col::Toimitustavat, "100");
-      PictureSlots slots;
+      PictureSlots names;
       for (int n = 0; n < 1 + k % 3; ++n) {
-        slots[n] = "kuva" + std::to_string(k) + "_" + std::to_string(n) + ".jpg";
-        EXPECT_TRUE(write_file_atomic(data + "ilmoitustenkuvat/" + slots[n], jpeg(k * 7 + n, n)));
+        names[n] = "kuva" + std::to_string(k) + "_" + std::to_string(n) + ".jpg";
+        EXPECT_TRUE(write_file_atomic(data + "ilmoitustenkuvat/" + names[n], jpeg(k * 7 + n, n)));
       }
-      set(col::Image, merge_slots(slots));
+      set(col::Image, merge_slots(names));
       set(col::Valitse, "x");
     }
     const std::string list = data + "kohdelistat/lista.vki";
