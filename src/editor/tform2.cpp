@@ -454,6 +454,10 @@ void TForm2::XiButton4Click() {
   // Saving into a closed or an open listing comes with those windows.
   TForm1& main = app().form1();
   Grid& sg = main.sg;
+  if (main.run_active) {
+    app().dialogs().show_message(save_during_run);
+    return;
+  }
   main.list_modified = true;
 
   int row = main.edited_queue_row;
@@ -518,7 +522,10 @@ void TForm2::XiButton4Click() {
   sg.set_cell(col::Image, r, merge_slots(picture_files));
   sg.set_cell(col::Imageurl, r, merge_slots(picture_urls));
   sg.set_cell(col::Valitse, r, selection == "x" ? "x" : "");
-  sg.set_cell(col::Tila, r, "");
+  // A row created but not confirmed published keeps "Virhe!" and its new number, so the
+  // next run asks the marketplace about that listing before publishing again.
+  if (!(row >= 1 && sg.cell(col::Tila, r) == "Virhe!" && !sg.cell(col::UusiId, r).empty()))
+    sg.set_cell(col::Tila, r, "");
   sg.set_cell(col::Alv, r, alv.text);
   sg.set_cell(col::Marginaalivero, r, marginaltax.checked ? "1" : "");
 

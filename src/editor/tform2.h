@@ -11,6 +11,11 @@
 #include "queue/listing_row.h"
 #include "util/controls.h"
 
+// The editor's save refused while a run works on the list it would write into.
+inline constexpr const char* save_during_run =
+    "Listaan ei voi tallentaa ilmoittamisen aikana.\r\rTallenna muutokset, kun ilmoittaminen "
+    "on p\xe4\xe4ttynyt.";
+
 class TForm2 : public Form {
  public:
   explicit TForm2(App& app);

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "listings/closed_listings.h"
 #include "queue/list_files.h"
+#include "queue/run_journal.h"
 #include "queue/sort_grid.h"
 #include "queue/tform1.h"
 #include "util/files.h"
@@ -141,8 +142,8 @@ void TForm5::end_busy() {
 }
 
 void TForm5::pysaytaClick() {
+  // Stays enabled: a press lost to a sign-in renewal can be repeated.
   app().stop_flag = true;
-  pysayta.enabled = false;
 }
 
 int TForm5::row_of(const std::string& id) const {
@@ -208,6 +209,8 @@ void TForm5::xb1Click() {
     for (int c = 1; c < col::Count; ++c) sg.set_cell(c, r, loaded.cell(c, r));
   closed_list_file_name = answer.file_name;
   closed_list_file_folder = folder_of(answer.file_name);
+  // Relistings the list does not show yet (the program stopped before it was saved).
+  if (restore_from_journal() > 0) results_unsaved = true;
   select_rows_2_then_1();
   if (!sg.cell(col::Katsottu, 1).empty()) show_count_column();
 }
@@ -251,6 +254,8 @@ void TForm5::xb2Click() {
   closed_list_file_name = name;
   closed_list_file_folder = folder_of(name);
   if (!csv) results_unsaved = false;
+  // The saved list keeps the confirmed relistings now; the journal lets them go.
+  RunJournal(a.data_folder).settle(sg);
 }
 
 void TForm5::xb3Click() {

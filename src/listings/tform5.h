@@ -99,15 +99,10 @@ class TForm5 : public Form {
   bool busy = false;
   // Relisting results (states, new ids) that no list file holds yet.
   bool results_unsaved = false;
-  // Relistings that were created but not yet confirmed published ("Virhe!" with a new id),
-  // kept in the data folder while a run goes on so that they survive the program: a row
-  // fetched again after a crash is probed like a row that failed half way, never created
-  // a second time. Lines "old number;new number".
-  std::string relist_journal_file() const;
-  void save_relist_journal();
-  // Gives a fetched row the state and new id the journal holds for it.
-  void restore_from_relist_journal(int row);
-  std::string relist_journal_text;  // as last written, so unchanged rows write nothing
+  // Gives rows that arrived (fetched, read from a list) what the run journal holds for
+  // them, so a listing relisted before the program stopped is never relisted again.
+  // Returns the number of rows changed.
+  int restore_from_journal(int first_row = 1, int last_row = -1);
   bool mouse_marking = false;
   std::string mark_value;
   int muokattava_rivi = 0;    // grid row open in the listing editor; 0 = none

@@ -59,49 +59,52 @@ void TForm5::siirratiedot(int r) {
   if (r < 1 || r >= sg.row_count() || !set(sg.cell(col::Title, r))) return;
   TForm2& e = app().form2();
   auto cell = [&](int c) -> const std::string& { return sg.cell(c, r); };
-  if (set(cell(col::Kpl))) e.Quantity.text = cell(col::Kpl);
+  // Every field gets this row's value or its empty value: nothing of the listing edited
+  // before stays behind to be saved into this one.
+  auto text = [&](int c) { return set(cell(c)) ? cell(c) : std::string(); };
+  e.Quantity.text = set(cell(col::Kpl)) ? cell(col::Kpl) : "1";
   e.alv.text = set(cell(col::Alv)) ? cell(col::Alv) : "24";
   e.marginaltax.checked = cell(col::Marginaalivero) == "1";
-  if (set(cell(col::Tyyli))) {
-    const int style = kokonaisluvuksi(cell(col::Tyyli));
-    if (style >= 1 && style <= 3) e.Sellstyle.item_index = style - 1;
-  }
+  const int style = kokonaisluvuksi(cell(col::Tyyli));
+  e.Sellstyle.item_index = style >= 1 && style <= 3 ? style - 1 : 0;
   e.Title.text = remove_first_ignore_case(cell(col::Title), " (" + e.Quantity.text + "kpl)");
-  if (set(cell(col::Osasto))) e.categorytext.text = cell(col::Osasto);
-  if (set(cell(col::OsastonId))) e.category.text = cell(col::OsastonId);
-  if (set(cell(col::Aukioloaika))) e.Opendays.text = cell(col::Aukioloaika);
-  if (set(cell(col::Kuvaus))) e.description.set_text(cell(col::Kuvaus));
-  if (set(cell(col::Postinumero))) e.zipcode.text = cell(col::Postinumero);
+  e.categorytext.text = text(col::Osasto);
+  e.category.text = text(col::OsastonId);
+  e.Opendays.text = text(col::Aukioloaika);
+  e.description.set_text(text(col::Kuvaus));
+  e.zipcode.text = text(col::Postinumero);
   e.Startprice.text = cell(col::Lahtohinta);
   e.Increase.text = cell(col::Korotus);
   e.price.text = cell(col::OstaHeti);
   e.Deliveryprice.text = cell(col::Kulut);
   e.deliveryterms.set_text(cell(col::Toimitusehdot));
   e.paymentterms.set_text(cell(col::Maksuehdot));
-  if (set(cell(col::Kunto))) {
-    const int condition = kokonaisluvuksi(cell(col::Kunto));
-    if (condition >= 0 && condition <= 5) e.Classification.item_index = condition;
-  }
-  if (set(cell(col::Toimitustavat))) {
+  const int condition = kokonaisluvuksi(cell(col::Kunto));
+  e.Classification.item_index = condition >= 0 && condition <= 5 ? condition : 0;
+  {
     CheckBox* boxes[] = {&e.Deliverystyle1, &e.Deliverystyle2, &e.Deliverystyle3, &e.Deliverystyle4,
                          &e.Deliverystyle5};
     const std::string& f = cell(col::Toimitustavat);
     for (std::size_t i = 0; i < 5; ++i) boxes[i]->checked = i < f.size() && f[i] == '1';
   }
-  if (set(cell(col::Maksutavat))) {
+  {
     CheckBox* boxes[] = {&e.Buystyle1, &e.Buystyle2, &e.Buystyle3,
                          &e.Buystyle4, &e.Buystyle5, &e.Buystyle6};
     const std::string& f = cell(col::Maksutavat);
     for (std::size_t i = 0; i < 6; ++i) boxes[i]->checked = i < f.size() && f[i] == '1';
   }
-  if (set(cell(col::Minimifb))) e.Minfbvalue.text = cell(col::Minimifb);
-  if (set(cell(col::Useauth))) e.Useauth.checked = stringtoboolean(cell(col::Useauth));
+  e.Minfbvalue.text = text(col::Minimifb);
+  e.Useauth.checked = set(cell(col::Useauth)) && stringtoboolean(cell(col::Useauth));
   e.hintaehdotus.checked = cell(col::Hintaehdotus) != "0";
   e.islocationabroad.checked = cell(col::Ulkomaat) == "1";
 }
 
 void TForm5::sulkeutuneenmuokkaus() {
   TForm2& e = app().form2();
+  if (busy) {
+    app().dialogs().show_message(save_during_run);
+    return;
+  }
   // The row is found again by its number: the grid may have changed under the editor.
   int r = muokattava_rivi;
   if (r < 1 || r >= sg.row_count() || sg.cell(col::Kohde, r) != muokattava_id)
@@ -153,10 +156,13 @@ void TForm5::sulkeutuneenmuokkaus() {
   sg.set_cell(col::Ulkomaat, r, e.islocationabroad.checked ? "1" : "0");
   sg.set_cell(col::Image, r, merge_slots(e.picture_files));
   // A failed relisting with its new number stays so: the next run probes that number
-  // before publishing again.
-  const bool failed_relist = sg.cell(col::Tila, r) == "Virhe!" && !sg.cell(col::UusiId, r).empty();
-  if (!failed_relist) sg.set_cell(col::Tila, r, "");
-  sg.set_cell(col::Valitse, r, "x");
+  // before publishing again. A relisted row ("OK") and one the marketplace still relists
+  // ("AU n") keep their state and mark, so they stay protected from a second relisting.
+  const std::string& state = sg.cell(col::Tila, r);
+  const bool failed_relist = state == "Virhe!" && !sg.cell(col::UusiId, r).empty();
+  const bool protected_row = state == "OK" || state.rfind("AU", 0) == 0;
+  if (!failed_relist && !protected_row) sg.set_cell(col::Tila, r, "");
+  if (!protected_row) sg.set_cell(col::Valitse, r, "x");
   sg.set_cell(col::Alv, r, e.alv.text);
   sg.set_cell(col::Marginaalivero, r, e.marginaltax.checked ? "1" : "");
   e.Close();

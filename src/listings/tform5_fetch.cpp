@@ -82,13 +82,14 @@ void TForm5::hae(const std::string& id) {
     sg.set_cell(col::Tila, r, "Lukuvirhe");
     return;
   }
-  restore_from_relist_journal(r);
+  restore_from_journal(r, r);
   if (haekuvat.checked) fetch_missing_pictures(r, id);
 }
 
 bool TForm5::onko_listalla(const std::string& id) {
   for (int r = 1; r < sg.row_count(); ++r)
     if (sg.cell(col::Kohde, r) == id && sg.cell(col::Tila, r) != "Lukuvirhe") {
+      if (restore_from_journal(r, r) > 0) results_unsaved = true;
       if (haekuvat.checked) fetch_missing_pictures(r, id);
       return true;
     }

@@ -99,7 +99,9 @@ void TForm5::sgMouseDown(int c, int r, MouseButton button, bool shift) {
 }
 
 void TForm5::sgSelectCell(int c, int r) {
-  if (onkolistassakohteita(sg)) {
+  // During a run the rows stay as it found them: no normalising, editing or drag marks.
+  if (busy) sg.editing = false;
+  if (onkolistassakohteita(sg) && !busy) {
     EditMemory& memory = app().form1().edit_memory;
     tarkista_taulukon_arvot(sg, memory);
     memory.clear();

@@ -1,6 +1,6 @@
 // "Ilmoita valitut kohteet" of the closed listings window: the marked closed listings
 // published again as new listings, with this window's timing controls.
-#include <map>
+#include <cmath>
 
 #include "app/app.h"
 #include "editor/item_document.h"
@@ -9,6 +9,7 @@
 #include "listings/tform5.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/publish_run.h"
+#include "queue/run_journal.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "queue/timing_controls.h"
@@ -110,6 +111,7 @@ void TForm5::xb4Click() {
   const std::uint32_t started = a.clock().tick_count();
   PublishRun run(a, sg);
   run.schedule = schedule_of(timing());
+  run.schedule.today = static_cast<int>(std::floor(a.program_clock.GetDT()));
   run.seller = seller_services(a, vku.checked);
   run.category_text = a.form2().osastolista.text();
   run.api_base = a.deployment().api_base;
@@ -117,17 +119,15 @@ void TForm5::xb4Click() {
   run.log_name = "Uudelleenilmoittaminen";
   run.clamp_days = [this](const std::string& days) { return rajaa_aukiolo(days); };
   run.by_listing_number = true;
-  run.mark_created = true;
-  run.row_changed = [this] {
-    results_unsaved = true;
-    save_relist_journal();
-  };
+  RunJournal journal(a.data_folder);
+  run.journal = &journal;
+  run.list_file = closed_list_file_name;
+  run.row_changed = [this] { results_unsaved = true; };
   run.progress = [this](int position, const std::string& title) {
     ProgressBar1.position = position;
     if (!title.empty()) progress.caption = title;
   };
   run.run_rows();
-  save_relist_journal();
   end_busy();
   a.pump().run();  // the panel is gone before the summary waits for OK
   naytatulokset(a, run.ok, run.errors, a.clock().tick_count() - started, run.note());
@@ -212,59 +212,6 @@ void TForm5::hae_puuttuvat_kuvat() {
                            "\r\n\r\n" + "Voit yritt\xe4\xe4 kohteiden ilmoittamista uudelleen.");
 }
 
-namespace {
-// old number -> new number; lines that are not two numbers are skipped.
-std::map<std::string, std::string> read_relist_journal(const std::string& file) {
-  std::map<std::string, std::string> entries;
-  std::string text;
-  if (!file_exists(file) || !read_file(file, text)) return entries;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t semi = line.find(';');
-    if (semi == std::string::npos) continue;
-    const std::string old_id = line.substr(0, semi), new_id = line.substr(semi + 1);
-    if (all_digits(old_id) && all_digits(new_id)) entries[old_id] = new_id;
-  }
-  return entries;
-}
-}  // namespace
-
-std::string TForm5::relist_journal_file() const {
-  return app().data_folder + "uudelleenilmoitus.kesken";
-}
-
-void TForm5::save_relist_journal() {
-  const std::string file = relist_journal_file();
-  std::map<std::string, std::string> entries = read_relist_journal(file);
-  // The grid decides for its own rows; entries of rows not fetched this time stay.
-  for (int r = 1; r < sg.row_count(); ++r) entries.erase(sg.cell(col::Kohde, r));
-  for (int r = 1; r < sg.row_count(); ++r) {
-    const std::string old_id = sg.cell(col::Kohde, r), new_id = sg.cell(col::UusiId, r);
-    if (sg.cell(col::Tila, r) == "Virhe!" && all_digits(old_id) && all_digits(new_id))
-      entries[old_id] = new_id;
-  }
-  std::string text;
-  for (const auto& [old_id, new_id] : entries) text += old_id + ";" + new_id + "\r\n";
-  if (text == relist_journal_text && file_exists(file) == !text.empty()) return;
-  relist_journal_text = text;
-  if (text.empty()) {
-    if (file_exists(file)) delete_file(file);
-    return;
-  }
-  if (!write_file_atomic(file, text))
-    app().virhelogi("Uudelleenilmoituksen tilaa ei voitu tallentaa: " + file);
-}
-
-void TForm5::restore_from_relist_journal(int row) {
-  if (!sg.cell(col::UusiId, row).empty()) return;
-  const auto entries = read_relist_journal(relist_journal_file());
-  const auto found = entries.find(sg.cell(col::Kohde, row));
-  if (found == entries.end()) return;
-  sg.set_cell(col::Tila, row, "Virhe!");
-  sg.set_cell(col::UusiId, row, found->second);
+int TForm5::restore_from_journal(int first_row, int last_row) {
+  return RunJournal(app().data_folder).restore(sg, closed_list_file_name, first_row, last_row);
 }

@@ -122,6 +122,10 @@ std::string http_send(NetSession& app, const std::string& method, const std::str
   HttpAnswer a = send(app, rq);
   switch (a.end) {
     case HttpAnswer::End::Complete:
+      if (!follow_redirects && a.status >= 300 && a.status < 400) {
+        app.virhelogi(method + ": " + url + " statuskoodi: " + std::to_string(a.status));
+        return {};
+      }
       return decode_response_text(a.body, a.content_type);
     case HttpAnswer::End::Failed:
       app.virhelogi(method + ": " + a.error);

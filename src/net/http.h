@@ -20,8 +20,9 @@ std::string xmlhttp_progid(bool use_winhttp);
 // GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
 std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms);
-// A request with a body; the answer text of any status. Posts that carry a password
-// follow no redirect: the redirect answer is then the answer.
+// A request with a body; the answer text of any status. Posts that carry a password,
+// and the create and publish steps, follow no redirect: a redirect then counts as no
+// answer (the empty text).
 std::string http_send(NetSession& app, const std::string& method, const std::string& url,
                       const TextList& names, const TextList& values, int timeout_ms,
                       const std::string& body, bool follow_redirects = true);

@@ -72,8 +72,8 @@ std::string encode_return_to(std::string_view address) {
   return out;
 }
 
-bool check_api_token(NetSession& app, std::string_view user_name, std::string_view password) {
-  if (api_token_reusable(app)) return true;
+namespace {
+bool renew_api_token(NetSession& app, std::string_view user_name, std::string_view password) {
   app.stop_flag = false;
   app.statuskoodi.clear();
   app.api_token.clear();
@@ -108,6 +108,17 @@ bool check_api_token(NetSession& app, std::string_view user_name, std::string_vi
   }
   app.api_token_time = app.clock().tick_count();
   return true;
+}
+}  // namespace
+
+bool check_api_token(NetSession& app, std::string_view user_name, std::string_view password) {
+  if (api_token_reusable(app)) return true;
+  // The renewal's own request must go out, but a "Pysäytä" pressed before it stays
+  // pressed: the run that asked ends as the user wanted.
+  const bool stopped = app.stop_flag;
+  const bool renewed = renew_api_token(app, user_name, password);
+  if (stopped) app.stop_flag = true;
+  return renewed;
 }
 
 AccountWords read_account_words(std::string_view answer) {

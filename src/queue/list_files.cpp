@@ -233,6 +233,8 @@ std::string header_alias(const std::string& header) {
 }
 
 bool is_kept_state(const std::string& tila) {
+  // "AU 3": the marketplace still relists it; the count stays with the protection.
+  if (tila.rfind("AU ", 0) == 0) return true;
   for (const char* s : {"OK", "AU", "Virhe!", "Osasto virhe!", "Kuva virhe!", "Lukuvirhe"})
     if (tila == s) return true;
   return false;

@@ -1,5 +1,6 @@
 #include "queue/publish_run.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/app.h"
@@ -9,6 +10,7 @@
 #include "pictures/decode.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/listing_row.h"
+#include "queue/run_journal.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
@@ -80,20 +82,22 @@ ListingTimes listing_times(App& app, const Schedule& s, const std::string& open_
   const ApiTime& api = app.api_time;
   const double stagger = static_cast<double>(s.interval) * position;
   const double open_seconds = desimaaliluvuksi(open_days_text) * 86400;
-  const double start_day = s.start_day * 86400.0;
+  const int days_passed = s.today >= 0 ? static_cast<int>(std::floor(clock.GetDT())) - s.today : 0;
+  const double start_day = (s.start_day - days_passed) * 86400.0;
+  const double closing_day = (s.closing_day - days_passed) * 86400.0;
   ListingTimes t;
   if (!s.start_set) {
     apinykyaika(clock, api, t.list_time);
     if (s.mode == 2)
-      apitime(clock, api, s.closing_day * 86400.0, stagger, t.closing_time, s.closing_minute,
-              s.closing_hour, 2);
+      apitime(clock, api, closing_day, stagger, t.closing_time, s.closing_minute, s.closing_hour,
+              2);
     else
       apitime(clock, api, open_seconds + (s.mode == 1 ? stagger : 0), 60, t.closing_time, 0, 0, 0);
   } else {
     apitime(clock, api, start_day, 0, t.list_time, s.start_minute, s.start_hour, 2);
     if (s.mode == 2)
-      apitime(clock, api, s.closing_day * 86400.0, stagger, t.closing_time, s.closing_minute,
-              s.closing_hour, 2);
+      apitime(clock, api, closing_day, stagger, t.closing_time, s.closing_minute, s.closing_hour,
+              2);
     else
       apitime(clock, api, start_day, open_seconds + stagger, t.closing_time, s.start_minute,
               s.start_hour, 2);
@@ -173,7 +177,15 @@ std::string new_item_id(const std::string& answer) {
 
 // ---------------------------------------------------------------- probe and summary
 
-int loytyyko(App& app, const std::string& item_id) {
+namespace {
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+}  // namespace
+
+int loytyyko(App& app, const std::string& item_id, const std::string& title) {
   if (!validitemid(item_id)) return 0;
   if (!app.form1().check_api_token()) return 2;
   app.statuskoodi.clear();
@@ -184,7 +196,17 @@ int loytyyko(App& app, const std::string& item_id) {
   // An item has one status: "draft" until it is published, then waiting, open or closed.
   // A closed one was published too: sending it again would make a second listing.
   const std::string status = avaajson(answer, "status");
-  if (status == "open" || status == "waiting" || status == "closed") return 1;
+  if (status == "open" || status == "waiting" || status == "closed") {
+    // The number in the row may belong to another listing (a copied row, an edited list):
+    // that one says nothing of this row, and creating anew could make a second listing.
+    const std::string found_title = trimmed(avaajson(json_unescape_cp1252(answer), "title"));
+    if (!title.empty() && found_title != trimmed(title)) {
+      app.virhelogi("Kohde " + item_id + " on eri kohde: \"" + found_title + "\", rivill\xe4 \"" +
+                    title + "\"");
+      return 2;
+    }
+    return 1;
+  }
   if (status.empty()) return 2;  // not an item document: nothing can be said
   return 0;
 }
@@ -287,13 +309,23 @@ void PublishRun::fail(RowRef& ref, const std::string& log_line, bool clear_id) {
 
 bool PublishRun::renew_token() {
   if (app.form1().check_api_token()) return true;
+  if (app.stop_flag) return false;  // stopped during the renewal: not an expired sign-in
   if (!signin_expired)
     app.virhelogi("API: Kirjautuminen on vanhentunut, kohteita ei l\xe4hetetty.");
   signin_expired = true;
   return false;
 }
 
+void PublishRun::journal_warning() {
+  // The listing is published; only its confirmation is missing from the journal, so the
+  // next run probes it instead of creating it again.
+  app.virhelogi("Ilmoitusajon kirjanpitoa ei voitu tallentaa: " + journal->file());
+}
+
 std::string PublishRun::note() const {
+  if (journal_failed)
+    return "Ilmoitusajon kirjanpitoa ei voitu tallentaa, joten ajo keskeytettiin. Tarkista, "
+           "ett\xe4 levyll\xe4 on tilaa.";
   if (!signin_expired) return {};
   return "Kirjautuminen on vanhentunut: loppuja kohteita ei l\xe4hetetty. Kirjaudu uudelleen ja "
          "ilmoita virheelliset kohteet uudelleen.";
@@ -349,8 +381,10 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   }
   // 4. an earlier attempt may have made it after all
   if (cell(col::Tila) == "Virhe!") {
-    const int found = loytyyko(app, cell(col::UusiId));
+    const std::string earlier = cell(col::UusiId);
+    const int found = loytyyko(app, earlier, cell(col::Title));
     if (found == 1) {
+      if (journal && !journal->confirmed(earlier)) journal_warning();
       set(col::Tila, "OK");
       set(col::Valitse, "");
       advance();
@@ -385,29 +419,43 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   }
   // 6. create
   if (!renew_token()) {
+    if (app.stop_flag) return RowEnd::Stop;
     fail(ref, {}, false);
     return RowEnd::Next;
   }
+  if (app.stop_flag) return RowEnd::Stop;
   const std::string answer = json_unescape_cp1252(
       http_send(app, "POST", api_base + "items", headers,
-                {"application/x-www-form-urlencoded", app.api_token}, 40000, fields.body()));
+                {"application/x-www-form-urlencoded", app.api_token}, 40000, fields.body(),
+                /*follow_redirects=*/false));
   if (answer.find("/items") == std::string::npos) {
+    // Stopped while waiting: nothing came back to tell, the row stays as it was.
+    if (app.stop_flag) return RowEnd::Stop;
     fail(ref, "API " + log_name + " 1. vaihe: " + lue_api_virhe(answer), true);
     return RowEnd::Next;
   }
-  // 7.
+  // 7. The listing exists from here on: the journal holds it before anything more is sent.
   const std::string id = new_item_id(answer);
+  if (!validitemid(id)) {
+    fail(ref, "API " + log_name + " 1. vaihe: kohteen numero puuttuu vastauksesta.", true);
+    return RowEnd::Next;
+  }
+  const std::string previous = cell(col::UusiId);
   set(col::UusiId, id);
-  if (mark_created) set(col::Tila, "Virhe!");
+  set(col::Tila, "Virhe!");
+  if (journal) {
+    const int r = ref.locate(grid);
+    if (r < 0 || !journal->created(grid, r, list_file, previous, id)) {
+      journal_failed = true;
+      fail(ref, "Ilmoitusajon kirjanpitoa ei voitu tallentaa: " + journal->file(), false);
+      return RowEnd::Stop;
+    }
+  }
   // 8. stopped: the listing stays unpublished with its id in the row
   if (app.stop_flag) return RowEnd::Stop;
   // 9. pictures
   for (const std::string& file : files) {
-    // Only pictures go to the marketplace, whatever a list file names.
-    const bool jpeg = is_jpeg_file(file);
-    if (!jpeg) app.virhelogi("Kuva ei ole JPEG-kuva: " + file);
-    const std::string reply =
-        jpeg ? UploadFile2(app, api_base + "items/" + id + "/images", file) : std::string();
+    const std::string reply = UploadFile2(app, api_base + "items/" + id + "/images", file);
     if (reply.find("images") == std::string::npos) {
       fail(ref, "API, Virhe kuvanlis\xe4yksess\xe4..", false);
       return RowEnd::Next;
@@ -417,12 +465,14 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   renew_token();
   const std::string published =
       http_send(app, "PUT", api_base + "items/" + id, headers,
-                {"application/x-www-form-urlencoded", app.api_token}, 60000, "status=published");
+                {"application/x-www-form-urlencoded", app.api_token}, 60000, "status=published",
+                /*follow_redirects=*/false);
   if (published.find("\"waiting\"") == std::string::npos &&
       published.find("\"open\"") == std::string::npos) {
     fail(ref, "API " + log_name + " 2. vaihe, kohdetta ei voitu hyv\xe4ksy\xe4..", false);
     return RowEnd::Next;
   }
+  if (journal && !journal->confirmed(id)) journal_warning();
   set(col::Tila, "OK");
   advance();
   set(col::Valitse, "");
@@ -431,6 +481,12 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
 }
 
 void PublishRun::run_rows() {
+  // Nothing goes out unless the journal can keep what comes back.
+  if (journal && !journal->writable()) {
+    journal_failed = true;
+    app.virhelogi("Ilmoitusajon kirjanpitoa ei voitu tallentaa: " + journal->file());
+    return;
+  }
   if (by_listing_number) {
     // The listings to publish, in grid order; each is looked up by its number in turn.
     std::vector<RowRef> listings;
@@ -441,7 +497,9 @@ void PublishRun::run_rows() {
       const int r = listing.locate(grid);
       if (r < 0 || grid.cell(col::Valitse, r) != "x") continue;
       if (app.stop_flag) return;
-      if (publish_row(r) == RowEnd::Stop) return;
+      const RowEnd end = publish_row(r);
+      if (row_done) row_done();
+      if (end == RowEnd::Stop) return;
       app.pump().run();
     }
     return;
@@ -449,7 +507,9 @@ void PublishRun::run_rows() {
   for (int r = 1; r < grid.row_count(); ++r) {
     if (grid.cell(col::Valitse, r) != "x") continue;
     if (app.stop_flag) return;
-    if (publish_row(r) == RowEnd::Stop) return;
+    const RowEnd end = publish_row(r);
+    if (row_done) row_done();
+    if (end == RowEnd::Stop) return;
     app.pump().run();
   }
 }

@@ -12,6 +12,7 @@
 #include "util/helpers.h"
 
 class App;
+class RunJournal;
 
 // What the seller's account allows; read from the settings window at the start of a run.
 struct SellerServices {
@@ -42,6 +43,9 @@ struct Schedule {
   int start_day = 0;       // cb2 index
   int start_hour = 0;      // e4
   int start_minute = 0;    // e5
+  // The day the day-list indexes count from (whole days of the program clock), so that a
+  // run going on past midnight keeps the chosen dates; -1: today, whenever asked.
+  int today = -1;
 };
 
 // "listTime" and "closingTime" of the row at bar position p. open_days_text is the row's
@@ -62,7 +66,8 @@ std::string new_item_id(const std::string& answer);
 
 // The existing-listing probe: 1 published (waiting, open or already closed), 0 not there
 // or unpublished (publish anew), 2 no answer (leave the row failed).
-int loytyyko(App& app, const std::string& item_id);
+// With a title, a listing of another title counts as no answer (2): it is not this row's.
+int loytyyko(App& app, const std::string& item_id, const std::string& title = {});
 
 // The run summary text, and the summary shown (with the error-log offer when errors > 0).
 // note is added when not empty (e.g. an expired sign-in).
@@ -111,20 +116,25 @@ struct PublishRun {
   // Rows are closed listings: only rows with a listing number are published, and results
   // go to the row of that number.
   bool by_listing_number = false;
-  // The row shows "Virhe!" and the new id as soon as the create step answers, so that an
-  // interrupted row is probed, not created again, by the next run.
-  bool mark_created = false;
+  // Every created listing goes through the journal before anything more is sent for it;
+  // the row shows "Virhe!" and the new id from then until the publish is confirmed.
+  RunJournal* journal = nullptr;
+  std::string list_file;  // the list the rows came from, recorded with each listing
   // Called after a row's cells changed (new id, state).
   std::function<void()> row_changed;
   // Called when the bar position or the title changes.
   std::function<void(int position, const std::string& title)> progress;
+  // Called after each row the run handled.
+  std::function<void()> row_done;
+  bool journal_failed = false;  // a journal record could not be written: the run stopped
 
   enum class RowEnd { Next, Stop };
   // Steps for one marked row (category, probe, create, pictures, publish).
   RowEnd publish_row(int row);
   // Every marked row in order until stop_flag; the counts stay in ok and errors.
   void run_rows();
-  // The summary note for an expired sign-in, or the empty text.
+  // The summary note for an expired sign-in or a journal that could not be written, or the
+  // empty text.
   std::string note() const;
 
  private:
@@ -133,4 +143,5 @@ struct PublishRun {
   RowRef ref_of(int row) const;
   bool picture_files(RowRef& ref, std::vector<std::string>& files);
   bool renew_token();
+  void journal_warning();
 };

@@ -14,6 +14,7 @@
 #include "listings/tform9.h"
 #include "pictures/tform4.h"
 #include "queue/list_files.h"
+#include "queue/run_journal.h"
 #include "sales/tform10.h"
 #include "sales/tform8.h"
 #include "util/datetime.h"
@@ -358,6 +359,7 @@ void TForm1::offer_recovery() {
     std::string error;
     if (SimplLoadFromFile(sg, file, error)) {
       prepare_opened_rows(sg, a.data_folder, false, [] { return std::string(); });
+      RunJournal(a.data_folder).restore(sg, {});
       list_file_name.clear();
       list_modified = true;  // still not saved anywhere the user chose
       delete_file(file);

@@ -1,5 +1,6 @@
 #pragma once
 // TForm1: the main window, the queue of new listings.
+#include <functional>
 #include <string>
 
 #include "app/form.h"
@@ -188,6 +189,8 @@ class TForm1 : public Form {
   // Publishing the marked rows (tform1_publish.cpp).
   bool run_active = false;  // a run is going on: the rows must stay where they are
   void ilmoitakohteetClick();
+  // Called after each row of a run (the command-line tool writes its list back here).
+  std::function<void()> run_row_done;
 
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;     // queue row open in the editor, 0 = a new listing

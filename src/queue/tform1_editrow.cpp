@@ -11,7 +11,7 @@ bool flag(const std::string& flags, std::size_t position) {
 }  // namespace
 
 void TForm1::XiButton2Click() {
-  if (!current_row_has_title()) return;
+  if (run_active || !current_row_has_title()) return;
   App& a = app();
   const int r = sg.current_row;
   a.stop_flag = false;

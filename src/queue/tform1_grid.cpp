@@ -50,10 +50,14 @@ int TForm1::marketplace_month() const {
   return a.marketplace_month > 0 ? a.marketplace_month : month_of(a.program_clock.GetDT());
 }
 
-bool TForm1::sgCanEdit(int c, int r) const { return r >= 1 && editable_column(c); }
+// While a run works on the rows, their cells stay as the run found them: it finds its row
+// again by them.
+bool TForm1::sgCanEdit(int c, int r) const { return !run_active && r >= 1 && editable_column(c); }
 
 void TForm1::sgSelectCell(int c, int r) {
-  if (onkolistassakohteita(sg)) {
+  if (run_active) {
+    sg.editing = false;
+  } else if (onkolistassakohteita(sg)) {
     tarkista_taulukon_arvot(sg, edit_memory);
     edit_memory.clear();
     sg.editing = editable_column(c);
@@ -222,6 +226,9 @@ void TForm1::Liita() {
     auto& target = sg.row(at + 1);
     for (std::size_t c = 1; c < target.size() && c - 1 < RowClipboard[i].size(); ++c)
       target[c] = RowClipboard[i][c - 1];
+    // A copy is a listing not yet published: the original's state and number stay with it.
+    target[col::Tila].clear();
+    target[col::UusiId].clear();
   }
   sg.current_row = r + 1;
   if (sg.cell(col::Title, r).empty()) {

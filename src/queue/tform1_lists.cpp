@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "pictures/picture_files.h"
 #include "queue/list_files.h"
+#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"
@@ -87,7 +88,9 @@ bool TForm1::open_list_file(const std::string& file_name) {
         return value;
       },
       file_name);
-  list_modified = false;
+  // Listings created by a run the list does not show yet (the program was stopped before
+  // the list was saved) come back from the journal.
+  list_modified = RunJournal(a.data_folder).restore(sg, file_name) > 0;
   jarjestys.item_index = 0;
   bring_pictures_into_folder();
   return true;
@@ -189,6 +192,8 @@ bool TForm1::tallenna_lista() {
   list_modified = false;
   list_file_name = name;
   list_file_folder = request.initial_dir;
+  // The saved list now keeps what the journal kept for its confirmed rows.
+  RunJournal(a.data_folder).settle(sg);
   return true;
 }
 

@@ -1,8 +1,11 @@
 // TForm1: "Ilmoita valitut kohteet", every marked queue row onto the marketplace.
+#include <cmath>
+
 #include "app/app.h"
 #include "editor/tform2.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/publish_run.h"
+#include "queue/run_journal.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "queue/timing_controls.h"
@@ -65,7 +68,8 @@ void TForm1::ilmoitakohteetClick() {
     return;
   }
   // 9. confirmation
-  const Schedule schedule = schedule_of(timing());
+  Schedule schedule = schedule_of(timing());
+  schedule.today = static_cast<int>(std::floor(a.program_clock.GetDT()));
   std::string text = std::to_string(n) + " kohdetta ilmoitetaan." + "\r\r";
   if (mode == 0) text += "Kohteiden aukioloaika lomakkeella valittu.";
   if (mode == 1)
@@ -87,7 +91,16 @@ void TForm1::ilmoitakohteetClick() {
   XiPanel2.enabled = false;
   run_active = true;
   const std::uint32_t started = a.clock().tick_count();
+  RunJournal journal(a.data_folder);
   PublishRun run(a, sg);
+  run.journal = &journal;
+  run.list_file = list_file_name;
+  // From the first result on, the rows differ from any saved list: a session end writes
+  // them to the recovery file.
+  run.row_changed = [this] { list_modified = true; };
+  run.row_done = [this] {
+    if (run_row_done) run_row_done();
+  };
   run.schedule = schedule;
   run.seller = seller_services(a, vku.checked);
   run.category_text = a.form2().osastolista.text();
@@ -98,7 +111,6 @@ void TForm1::ilmoitakohteetClick() {
     if (!title.empty()) progresstitle.caption = title;
   };
   run.run_rows();
-  if (run.ok + run.errors > 0) list_modified = true;  // new ids and states to keep
   // 12.
   run_active = false;
   piilotapaneeli();

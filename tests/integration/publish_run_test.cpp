@@ -5,9 +5,12 @@
 #include <map>
 
 #include "app/tform7.h"
+#include "editor/tform2.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
+#include "queue/list_files.h"
 #include "queue/listing_row.h"
+#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"
@@ -233,7 +236,7 @@ TEST_F(PublishRunTest, SecondRunFinishesRowsThatFailedHalfWay) {
   fault("PUT", "items/", 0, true);
   bool armed = false;
   t->pump.hook = [&] {
-    if (!armed && !sg().cell(col::Tila, 3).empty()) {
+    if (!armed && f1().prog.position == 3) {  // C done: D next
       armed = true;
       fault("POST", "items", 0, true);
     }
@@ -366,5 +369,156 @@ TEST_F(PublishRunTest, FaultsNeverGiveADuplicateListing) {
               dropped, drafts);
   RecordProperty("runs", runs);
   RecordProperty("drafts_left", drafts);
+}
+}  // namespace
+
+namespace {
+// The program stopped in the middle of a run (here: the list as saved before the run is
+// opened again, as after a kill): the rows get back what the journal holds, and the next
+// run probes the listing whose answer was lost instead of publishing it again.
+TEST_F(PublishRunTest, ListSavedBeforeTheRunComesBackWithWhatTheRunDid) {
+  add_row("Rivi A", 1);
+  add_row("Rivi B", 2);
+  add_row("Rivi C", 1);
+  const std::string list = app().data_folder + "kohdelistat/lista.vki";
+  ASSERT_TRUE(SimplSaveToFile(sg(), list));
+  fault("PUT", "items/", 0, true);  // row A published, its answer lost
+  t->pump.hook = [&] {
+    if (f1().prog.position == 2) f1().progressstopClick();  // B done: stopped before C
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  const std::string a = sg().cell(col::UusiId, 1), b = sg().cell(col::UusiId, 2);
+  ASSERT_EQ(sg().cell(col::Tila, 1), "Virhe!");
+  ASSERT_EQ(sg().cell(col::Tila, 2), "OK");
+  EXPECT_TRUE(f1().list_modified);
+
+  f1().list_modified = false;  // a new session: only the files are left
+  ASSERT_TRUE(f1().open_list_file(list));
+  EXPECT_EQ(sg().cell(col::Tila, 1), "Virhe!");
+  EXPECT_EQ(sg().cell(col::UusiId, 1), a);
+  EXPECT_EQ(sg().cell(col::Valitse, 1), "x");
+  EXPECT_EQ(sg().cell(col::Tila, 2), "OK");
+  EXPECT_EQ(sg().cell(col::UusiId, 2), b);
+  EXPECT_EQ(sg().cell(col::Valitse, 2), "");
+  EXPECT_EQ(sg().cell(col::Tila, 3), "");
+  EXPECT_TRUE(f1().list_modified);  // the list does not show these yet
+
+  sandbox().clear_requests();
+  f1().ilmoitakohteetClick();
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(sg().cell(col::Tila, r), "OK") << r;
+  EXPECT_EQ(count("POST", "items") - count("POST", "images"), 1);  // C only
+  std::map<std::string, int> published;
+  for (const auto& [title, i] : listings()) published[title] += i.published;
+  EXPECT_EQ(published, (std::map<std::string, int>{{"Rivi A", 1}, {"Rivi B", 1}, {"Rivi C", 1}}));
+
+  // Saved: the list holds the results now and the journal lets them go.
+  t->dialogs.files.push_back({true, list, 1});
+  ASSERT_TRUE(f1().tallenna_lista());
+  EXPECT_TRUE(RunJournal(app().data_folder).entries().empty());
+}
+
+// The session ends in the middle of a run over a list saved before it: the rows done so
+// far go to the recovery file, which gives them back at the next start.
+TEST_F(PublishRunTest, SessionEndDuringARunWritesTheRecoveryFile) {
+  add_row("Rivi A", 1);
+  add_row("Rivi B", 1);
+  f1().list_modified = false;  // as just saved
+  t->pump.hook = [&] {
+    if (f1().prog.position == 1 && f1().visible) f1().session_end();
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  ASSERT_TRUE(file_exists(f1().recovery_file()));
+  Grid saved(col::Count, 2);
+  setup_listing_grid(saved);
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(saved, f1().recovery_file(), error));
+  EXPECT_EQ(saved.cell(col::Tila, 1), "OK");
+  EXPECT_EQ(saved.cell(col::UusiId, 1), sg().cell(col::UusiId, 1));
+  EXPECT_EQ(saved.cell(col::Tila, 2), "");
+}
+
+// While the run works on the rows nothing changes what it finds them by: no editing in
+// place or in the editor, no drag marks. Outside a run, a copy is a new listing, and a row
+// saved from the editor keeps what the next run must probe.
+TEST_F(PublishRunTest, RowsKeepTheirIdentityWhileTheRunWorksOnThem) {
+  add_row("Rivi A", 1);
+  add_row("Rivi B", 1);
+  const int idle = add_row("Rivi C", 1);
+  sg().set_cell(col::Valitse, idle, "");
+  bool tried = false;
+  t->pump.hook = [&] {
+    if (!f1().run_active || tried) return;
+    tried = true;
+    EXPECT_FALSE(f1().sgCanEdit(col::Title, 2));
+    sg().current_row = 2;
+    f1().XiButton2Click();  // "Muokkaa" / Ctrl+E
+    EXPECT_FALSE(app().form2().visible);
+    f1().sgMouseDown(col::Valitse, 2, TForm1::MouseButton::Left, false);
+    f1().sgSelectCell(col::Valitse, idle);  // dragged over the idle row
+    f1().sgMouseUp();
+    EXPECT_EQ(sg().cell(col::Valitse, idle), "");
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(sg().cell(col::Tila, 1), "OK");
+  EXPECT_EQ(sg().cell(col::Tila, 2), "OK");
+  EXPECT_EQ(listings().size(), 2u);
+
+  // A copy of a published row is a listing of its own.
+  sg().current_row = 1;
+  f1().Kopioitamakohde();
+  sg().current_row = idle;
+  f1().Liita();
+  EXPECT_EQ(sg().cell(col::Title, idle + 1), "Rivi A");
+  EXPECT_EQ(sg().cell(col::Tila, idle + 1), "");
+  EXPECT_EQ(sg().cell(col::UusiId, idle + 1), "");
+
+  // The editor's save of a row created but not confirmed keeps its state and number.
+  sg().set_cell(col::Tila, 2, "Virhe!");
+  sg().current_row = 2;
+  f1().XiButton2Click();
+  ASSERT_TRUE(app().form2().visible);
+  app().form2().XiButton4Click();
+  EXPECT_EQ(sg().cell(col::Tila, 2), "Virhe!");
+  EXPECT_FALSE(sg().cell(col::UusiId, 2).empty());
+}
+
+// The probe compares titles: a row naming another listing's number is not counted as
+// published (it was copied from a failed row, or its list was edited), and nothing is made.
+TEST_F(PublishRunTest, ProbeOfAnotherListingLeavesTheRowFailed) {
+  add_row("Rivi A", 1);
+  f1().ilmoitakohteetClick();
+  const std::string a = sg().cell(col::UusiId, 1);
+  const int b = add_row("Rivi B", 1);
+  sg().set_cell(col::Tila, b, "Virhe!");
+  sg().set_cell(col::UusiId, b, a);
+  sandbox().clear_requests();
+  f1().ilmoitakohteetClick();
+  EXPECT_EQ(sg().cell(col::Tila, b), "Virhe!");
+  EXPECT_EQ(sg().cell(col::Valitse, b), "x");
+  EXPECT_EQ(count("POST", "items"), 0);
+  EXPECT_EQ(last_log(), "Kohde " + a + " on eri kohde: \"Rivi A\", rivill\xe4 \"Rivi B\"");
+}
+
+// "Pysäytä" pressed while the sign-in is due for renewal stays pressed: the renewal before
+// the publish step no longer lets the run go on through the rest of the rows.
+TEST_F(PublishRunTest, StopSurvivesASignInRenewal) {
+  for (const char* title : {"Rivi A", "Rivi B", "Rivi C"}) add_row(title, 1);
+  bool pressed = false;
+  t->pump.hook = [&] {
+    if (pressed || sg().cell(col::UusiId, 1).empty() || !f1().run_active) return;
+    pressed = true;  // during the first picture's upload
+    f1().progressstopClick();
+    t->clock.tick += 31 * 60 * 1000;  // the token is old now
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  EXPECT_EQ(count("POST", "items") - count("POST", "images"), 1);
+  EXPECT_EQ(sg().cell(col::Tila, 2), "");
+  EXPECT_EQ(sg().cell(col::Tila, 3), "");
+  EXPECT_EQ(t->dialogs.last().find("Kirjautuminen on vanhentunut"), std::string::npos);
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
 #include "pictures/marketplace_pictures.h"
+#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"
@@ -260,23 +261,26 @@ TEST_F(RelistRun, InterruptedRowIsProbedNotDuplicated) {
   EXPECT_EQ(sg().cell(col::Valitse, row(lamp)), "x");
   EXPECT_EQ(creates(), 1);
 
-  // boots: an earlier run had published it, but its answer was lost.
+  // boots: the row names another listing's number (a list edited by hand): the probe
+  // finds a listing of another title, so the row stays failed and nothing is created.
   sandbox().clear_requests();
-  const std::string open_id = sandbox().with_store([](Store& s) {
+  const std::string other_id = sandbox().with_store([](Store& s) {
     for (auto& [id, i] : s.items)
       if (i.title == "Kahvikuppi 6 kpl") return std::to_string(id);
     return std::string();
   });
   sg().set_cell(col::Tila, row(boots), "Virhe!");
-  sg().set_cell(col::UusiId, row(boots), open_id);
+  sg().set_cell(col::UusiId, row(boots), other_id);
   mark({boots});
   f().xb4Click();
-  for (const char* title : {lamp, boots}) {
-    EXPECT_EQ(sg().cell(col::Tila, row(title)), "OK") << title;
-    EXPECT_EQ(sg().cell(col::Valitse, row(title)), "") << title;
-  }
-  EXPECT_EQ(sg().cell(col::UusiId, row(boots)), open_id);
-  EXPECT_EQ(count("GET", "/items/" + open_id), 1);
+  EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "OK");
+  EXPECT_EQ(sg().cell(col::Valitse, row(lamp)), "");
+  EXPECT_EQ(sg().cell(col::Tila, row(boots)), "Virhe!");
+  EXPECT_EQ(sg().cell(col::Valitse, row(boots)), "x");
+  EXPECT_EQ(sg().cell(col::UusiId, row(boots)), other_id);
+  EXPECT_EQ(count("GET", "/items/" + other_id), 1);
+  EXPECT_TRUE(logged("Kohde " + other_id + " on eri kohde: \"Kahvikuppi 6 kpl\", rivill\xe4 \"" +
+                     boots + "\""));
   // One published relisting of the lamp: the first one, or a new one if it was a draft.
   const bool first_published = status(item(first)) != "draft";
   EXPECT_EQ(creates(), first_published ? 0 : 1);
@@ -293,12 +297,16 @@ TEST_F(RelistRun, InterruptedRowIsProbedNotDuplicated) {
 }
 
 // The publish step done but its answer lost, and then the program ends without a word (a
-// crash, the power): the relisting's new number was kept on disk, so the next session's
-// fetch gives the row back its state and the next run probes instead of creating again.
+// crash, the power): the relisting's new number was kept in the run journal, so the next
+// session gives the row back its state however the row arrives (a fetch, the list saved
+// before the run) and the next run probes instead of creating again.
 TEST_F(RelistRun, CreatedListingSurvivesTheProgram) {
   fetch();
   mark({lamp});
   mode(0);
+  const std::string saved = app().data_folder + "kohdelistat/ennen.vkl";
+  t->dialogs.files.push_back({true, saved, 1});
+  f().xb2Click();
   Fault lost;
   lost.method = "PUT";
   lost.path_prefix = std::string(tuvora_sandbox::api_path) + "items/";
@@ -311,17 +319,33 @@ TEST_F(RelistRun, CreatedListingSurvivesTheProgram) {
   ASSERT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
   ASSERT_FALSE(created.empty());
   ASSERT_NE(status(item(created)), "draft");  // published; only its answer was lost
-  std::string journal;
-  ASSERT_TRUE(read_file(f().relist_journal_file(), journal));
-  EXPECT_EQ(journal, old_id + ";" + created + "\r\n");
+  const RunJournal journal(app().data_folder);
+  ASSERT_EQ(journal.entries().size(), 1u);
+  EXPECT_EQ(journal.entries()[0].kohde, old_id);
+  EXPECT_EQ(journal.entries()[0].new_id, created);
+  EXPECT_FALSE(journal.entries()[0].confirmed);
 
-  // A new session: the window starts empty, the file is what is left.
-  sg().set_row_count(2);
-  for (int c = 0; c < sg().col_count(); ++c) sg().set_cell(c, 1, "");
+  // New sessions: the window starts empty, the journal is what is left. The rows come by
+  // a fetch into the empty window, by a fetch of rows already listed, and by the list
+  // saved before the run.
+  auto new_session = [&] {
+    f().results_unsaved = false;
+    f().xb3Click();
+  };
+  new_session();
   fetch();
   EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
   EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
-  mark({lamp});
+  sg().set_cell(col::Tila, row(lamp), "");
+  sg().set_cell(col::UusiId, row(lamp), "");
+  fetch();
+  EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
+  new_session();
+  t->dialogs.files.push_back({true, saved, 1});
+  f().xb1Click();
+  EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
+  EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
+  EXPECT_EQ(sg().cell(col::Valitse, row(lamp)), "x");
   f().xb4Click();
   EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "OK");
   EXPECT_EQ(sg().cell(col::UusiId, row(lamp)), created);
@@ -333,7 +357,19 @@ TEST_F(RelistRun, CreatedListingSurvivesTheProgram) {
     return 0;
   });
   EXPECT_EQ(published, 1);
-  EXPECT_FALSE(file_exists(f().relist_journal_file()));  // nothing left half way
+
+  // Confirmed now: a crash before the list is saved still leaves the row "OK" when it
+  // comes back, and only a saved list showing it lets the entry go.
+  ASSERT_EQ(journal.entries().size(), 1u);
+  EXPECT_TRUE(journal.entries()[0].confirmed);
+  new_session();
+  fetch();
+  EXPECT_EQ(sg().cell(col::Tila, row(lamp)), "OK");
+  EXPECT_EQ(sg().cell(col::Valitse, row(lamp)), "");
+  t->dialogs.files.push_back({true, saved, 1});
+  f().xb2Click();  // the file is replaced
+
+  EXPECT_TRUE(journal.entries().empty());
 }
 
 // Picture names from a list file: only pictures of the pictures folder go out, and a row

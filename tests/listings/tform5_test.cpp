@@ -361,3 +361,46 @@ TEST_F(Closed, EditorSaveWritesBackIntoTheListingsRow) {
   EXPECT_EQ(sg.cell(col::Title, 1), "Lamppu");
   EXPECT_FALSE(t.app->form1().enabled);
 }
+
+// A relisted row and one the marketplace still relists keep their state and protection
+// through the editor; a field the row leaves empty comes empty into the editor, not as the
+// previous listing left it.
+TEST_F(Closed, EditorKeepsProtectedStatesAndCarriesNothingOver) {
+  for (const char* state : {"AU 3", "OK"}) {
+    SCOPED_TRACE(state);
+    fill({{"Kirja", "", "01.03"}, {"Lamppu", state, "01.03"}});
+    for (int r : {1, 2}) {
+      sg.set_cell(col::Lahtohinta, r, "5.00");
+      sg.set_cell(col::Korotus, r, "0.50");
+      sg.set_cell(col::Kunto, r, "3");
+      sg.set_cell(col::Kuvaus, r, "<p>kuvaus</p>");
+      sg.set_cell(col::Maksutavat, r, "100001");
+      sg.set_cell(col::Toimitustavat, r, "10100");
+      sg.set_cell(col::OsastonId, r, "3105");
+      sg.set_cell(col::Osasto, r, "Kirjat");
+      sg.set_cell(col::Aukioloaika, r, "7");
+    }
+    sg.set_cell(col::Postinumero, 1, "33100");
+    sg.set_cell(col::Minimifb, 1, "50");
+    sg.set_cell(col::Postinumero, 2, "00100");
+    f.Show();
+    TForm2& e = t.app->form2();
+    f.sgSelectCell(col::Title, 1);
+    f.sgKeyDown(TForm5::GridKey::CtrlE);
+    ASSERT_TRUE(e.visible);
+    EXPECT_EQ(e.Minfbvalue.text, "50");
+    e.XiButton4Click();
+    f.sgSelectCell(col::Title, 2);
+    f.sgKeyDown(TForm5::GridKey::CtrlE);
+    ASSERT_TRUE(e.visible);
+    EXPECT_EQ(e.Minfbvalue.text, "");
+    EXPECT_EQ(e.zipcode.text, "00100");
+    e.XiButton4Click();
+    EXPECT_FALSE(e.visible);
+    EXPECT_EQ(sg.cell(col::Tila, 2), state);
+    EXPECT_EQ(sg.cell(col::Valitse, 2), "");
+    EXPECT_EQ(sg.cell(col::Minimifb, 2), "");
+    EXPECT_EQ(sg.cell(col::Tila, 1), "");
+    EXPECT_EQ(sg.cell(col::Valitse, 1), "x");
+  }
+}

@@ -176,6 +176,9 @@ TEST(Csv, ImportRules) {
       {"Alv\r\n24/1\r\n", col::Marginaalivero, 1, "1"},
       {"Alv\r\n24/0\r\n", col::Alv, 1, "24"},
       {"Tila\r\nKesken\r\n", col::Tila, 1, ""},
+      // An automatic relisting keeps its count, and with it its protection.
+      {"Tila\r\n\"AU 3\"\r\n", col::Tila, 1, "AU 3"},
+      {"Tila\r\nAUTO\r\n", col::Tila, 1, ""},
       {"\"Toimitus kulut\",ilmoita\r\n4.50,x\r\n", col::Kulut, 1, "4.50"},
       {"\"Toimitus kulut\",ilmoita\r\n4.50,x\r\n", col::Valitse, 1, "x"},
       {"\"KOHTEEN NIMI\",Kpl\r\nLamppu,2\r\n", col::Title, 1, "Lamppu"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "app/tform7.h"
@@ -75,7 +76,17 @@ TEST_F(Publish, TimesFollowTheModeTheStartAndTheCap) {
   later2.start_day = 1;
   later2.start_hour = 9;
   later2.start_minute = 30;
+  // The days were chosen before midnight and the run goes on after it: the dates stay.
+  const int today = static_cast<int>(std::floor(app().program_clock.GetDT()));
+  Schedule mode2_yesterday = mode2;
+  mode2_yesterday.today = today - 1;
+  Schedule later2_yesterday = later2;
+  later2_yesterday.today = today - 1;
   const Case cases[] = {
+      {"mode 2 chosen yesterday", mode2_yesterday, "", 1, true, "2023-03-15T12:01:00+0200",
+       "2023-03-17T18:00:30+0200"},
+      {"start, mode 2 chosen yesterday", later2_yesterday, "", 2, true, "2023-03-15T09:30:00+0200",
+       "2023-03-17T18:01:00+0200"},
       // Three rows of mode 1 with 7 days and 30 s between closings.
       {"mode 1, first", mode1, "7", 0, true, "2023-03-15T12:01:00+0200",
        "2023-03-22T12:01:00+0200"},

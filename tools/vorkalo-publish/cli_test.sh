@@ -28,6 +28,25 @@ grep -q "vorkalo-publish LISTA.vki" "$work/err" || fail "usage text"
 VORKALO_PASSWORD=wrong run "$list" --user demo
 [ "$code" -eq 2 ] || fail "wrong password: exit $code"
 
+# Picture names that name no file stop the tool before anything is sent: a list away from
+# any data folder is read against the user's own data folder, which creates nothing beside
+# the list.
+away="$work/muualla"
+mkdir -p "$away"
+cp "$examples/esimerkkilista.vki" "$away/lista.vki"
+cp "$away/lista.vki" "$work/away-before.vki"
+(
+  unset VORKALO_DATA_DIR
+  export XDG_DATA_HOME="$work/xdg"
+  VORKALO_PASSWORD=demo run "$away/lista.vki" --user demo
+  [ "$code" -eq 2 ] || fail "unresolved pictures: exit $code"
+  grep -q "Kuvatiedostoja ei l" "$work/err" || fail "unresolved pictures: $(cat "$work/err")"
+  cmp -s "$away/lista.vki" "$work/away-before.vki" || fail "list changed"
+  [ "$(ls "$away")" = "lista.vki" ] || fail "folders made beside the list: $(ls "$away")"
+  [ -d "$work/xdg/Vorkalo" ] || fail "the user's data folder was not used"
+)
+[ "$(open_listings)" -eq "$before" ] || fail "published without pictures"
+
 # Row 4 made to sell several pieces, which needs the paid service.
 sed -i 's/^3,4,1\r$/3,4,3\r/' "$list"
 export VORKALO_PASSWORD=demo

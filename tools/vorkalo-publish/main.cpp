@@ -5,9 +5,11 @@
 //                   [--download-missing] [--accept-long]
 // The password comes from the keyring, else VORKALO_PASSWORD, else the first line of
 // standard input (typed at a terminal, it is not echoed). The tool never updates itself.
-// Progress goes to standard error, the summary to standard output; the row states and new
-// ids are written back into the list. Exit 0 when every marked row was published, 1 when
-// some failed (run again to retry them), 2 on wrong usage or sign-in.
+// Progress goes to standard error, the summary to standard output; the
+// row states and new ids are written back into the list after every row. Exit 0 when every
+// marked row was published, 1 when some failed (run again to retry them), 2 on wrong usage,
+// sign-in or picture names that name no file. Ctrl+C, SIGTERM and SIGHUP press "Pysäytä";
+// a second one ends at once (the run journal of the data folder holds every listing made).
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,11 +21,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/data_folder.h"
 #include "app/deployment.h"
 #include "app/keyring.h"
 #include "app/tform7.h"
 #include "queue/list_files.h"
 #include "queue/listing_row.h"
+#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -37,7 +41,11 @@ const char* const usage =
     "         [--download-missing] [--accept-long]\n";
 
 volatile std::sig_atomic_t interrupted = 0;
-void on_interrupt(int) { interrupted = 1; }
+void on_interrupt(int) {
+  // The second one ends at once: what was made is in the journal and the list.
+  if (interrupted) ::_exit(130);
+  interrupted = 1;
+}
 
 // UTF-8 with the program's CR LF and CR line ends as LF.
 std::string lines_utf8(const std::string& cp1252) {
@@ -126,12 +134,11 @@ class AnsweringDialogs : public Dialogs {
 class LinePump : public Pump {
  public:
   TForm1* form = nullptr;
+  const bool* stop_flag = nullptr;
   void run() override {
     if (!form) return;
-    if (interrupted && !stopped_) {
-      stopped_ = true;
-      form->progressstopClick();
-    }
+    // Pressed again on every turn, so a sign-in renewal cannot undo it.
+    if (interrupted && form->run_active && !*stop_flag) form->progressstopClick();
     const std::string& title = form->progresstitle.caption;
     if (form->progress.visible && !title.empty() && title != last_) {
       last_ = title;
@@ -141,7 +148,6 @@ class LinePump : public Pump {
 
  private:
   std::string last_;
-  bool stopped_ = false;
 };
 
 class NoShell : public Shell {
@@ -157,12 +163,43 @@ class NoClipboard : public Clipboard {
   std::string value;
 };
 
+// VORKALO_DATA_DIR, else the data folder the list lies in (its "kohdelistat" beside an
+// "ilmoitustenkuvat"), else the user's own data folder.
 std::string data_folder_for(const std::string& list_file) {
   std::string d = Deployment::from_environment().data_dir;
   if (!d.empty()) return d;
   std::string folder = folder_of(list_file);
   if (folder.empty()) folder = "./";
-  return folder + "../";
+  folder.pop_back();
+  if (lower_cp1252(file_name_of(folder)) == "kohdelistat") {
+    const std::string above = folder_of(folder);
+    if (folder_exists((above.empty() ? std::string("./") : above) + "ilmoitustenkuvat"))
+      return above.empty() ? std::string("./") : above;
+  }
+  return appdata_data_folder(FolderEnvironment::from_system());
+}
+
+// The picture names of the marked rows that name no file in the data folder; the run
+// would send those listings without them.
+std::vector<std::string> missing_pictures(const std::string& list, const std::string& data) {
+  Grid rows(col::Count, 2);
+  setup_listing_grid(rows);
+  bool book_import = false;
+  std::string error;
+  if (!load_list_file(rows, list, book_import, error)) return {};
+  Grid resolved = rows;
+  prepare_opened_rows(
+      resolved, data, false, [] { return std::string(); }, list);
+  std::vector<std::string> missing;
+  for (int r = 1; r < rows.row_count(); ++r) {
+    if (rows.cell(col::Valitse, r) != "x") continue;
+    const PictureSlots named = split_slots(rows.cell(col::Image, r));
+    const PictureSlots found = split_slots(resolved.cell(col::Image, r));
+    for (std::size_t k = 0; k < named.size(); ++k)
+      if (!named[k].empty() && found[k].empty())
+        missing.push_back(std::to_string(r) + ": " + named[k]);
+  }
+  return missing;
 }
 
 // "DD.MM HH:NN" -> the day list index from today, hour and minute; false when unreadable
@@ -290,11 +327,22 @@ int main(int argc, char** argv) {
   NoClipboard clipboard;
   Deployment deployment = Deployment::from_environment();
   if (deployment.data_dir.empty()) deployment.data_dir = data_folder_for(o.list);
+  {
+    std::string data = deployment.data_dir;
+    if (data.back() != '/') data += '/';
+    if (const auto missing = missing_pictures(o.list, data); !missing.empty()) {
+      to_stderr("Kuvatiedostoja ei l\xf6ytynyt kansiosta " + data +
+                "ilmoitustenkuvat (rivi: nimi):");
+      for (const std::string& name : missing) to_stderr(name);
+      return 2;
+    }
+  }
   App app(Services{&dialogs, &pump, &clock, &random, &shell, &clipboard}, deployment,
           executable_path());
   app.create_windows();
   TForm1& f = app.form1();
   pump.form = &f;
+  pump.stop_flag = &app.stop_flag;
   if (!f.open_list_file(o.list)) return 2;
 
   // Controls as the options set them, normalised as when the fields are left.
@@ -340,20 +388,35 @@ int main(int argc, char** argv) {
     if (!f.start_time_set) return 2;
   }
 
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
+  // The list is written back after every row: a kill loses nothing the journal does not
+  // also hold.
+  const bool csv = ends_with_ignore_case(o.list, ".csv");
+  bool write_failed = false;
+  auto write_back = [&] {
+    if (!f.list_modified) return;
+    if (!write_file_atomic(o.list, csv ? csv_text(f.sg) : cell_list_text(f.sg))) {
+      if (!write_failed) to_stderr("Tiedostoa " + o.list + " ei voi luoda.");
+      write_failed = true;
+      return;
+    }
+    f.list_modified = false;
+    RunJournal(app.data_folder).settle(f.sg);
+  };
+  f.run_row_done = write_back;
+
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &sa, nullptr);
   f.ilmoitakohteetClick();
   // The pictures were fetched: the run itself comes now.
   if (dialogs.offered_pictures && dialogs.summary.empty() && !interrupted) f.ilmoitakohteetClick();
 
-  if (f.list_modified) {
-    const bool csv = ends_with_ignore_case(o.list, ".csv");
-    if (!write_file_atomic(o.list, csv ? csv_text(f.sg) : cell_list_text(f.sg))) {
-      to_stderr("Tiedostoa " + o.list + " ei voi luoda.");
-      if (!dialogs.summary.empty())
-        std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
-      return 1;
-    }
+  write_back();
+  if (write_failed) {
+    if (!dialogs.summary.empty()) std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
+    return 1;
   }
   if (!dialogs.summary.empty()) std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
   // Named only when written: the run's summary saves the log only after errors.
