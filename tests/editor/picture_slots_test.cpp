@@ -6,6 +6,7 @@
 #include "pictures/tform4.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 #include "util/files.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "editor/tform2.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 #include "util/files.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "pictures/marketplace_pictures.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
+#include "test_paths.h"
 #include "util/files.h"
 
 namespace {

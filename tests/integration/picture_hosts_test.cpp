@@ -8,6 +8,7 @@
 #include "app/tform7.h"
 #include "editor/tform2.h"
 #include "sandbox_fixture.h"
+#include "test_paths.h"
 #include "util/files.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pictures/bitmap.h"
+#include "test_paths.h"
 
 inline std::string picture_fixture(const std::string& name) {
   return std::string(VORKALO_FIXTURES) + "/pictures/" + name;

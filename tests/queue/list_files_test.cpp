@@ -9,6 +9,7 @@
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 #include "util/files.h"
 
 namespace {

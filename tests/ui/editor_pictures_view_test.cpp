@@ -13,6 +13,7 @@
 #include "editor/tform2.h"
 #include "queue/tform1.h"
 #include "test_app.h"
+#include "test_paths.h"
 #include "ui/form_view.h"
 #include "ui/view_hub.h"
 
