@@ -4,7 +4,9 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
 #include "pictures/marketplace_pictures.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -69,10 +71,14 @@ void TForm2::XiButton6Click() {
   if (!a.dialogs().input("Vorkalo", "Kohteen numero tai url:", number) || number.empty()) return;
   const std::string entered = number;
   if (number.find('/') != std::string::npos) number = palautaitemid(number);
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string result = haekohde(number, false);
   a.pump().run();
   if (result.empty()) {
-    a.dialogs().show_message("Ei voitu avata kohdetta " + (number.empty() ? entered : number));
+    if (watch.failed())
+      fetch_failure(a, "kohdetta");
+    else
+      a.dialogs().show_message("Ei voitu avata kohdetta " + (number.empty() ? entered : number));
     return;
   }
   // The pictures of the editor are replaced only once the listing was read.

@@ -3,6 +3,8 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "sales/tform8.h"
 #include "util/helpers.h"
@@ -85,6 +87,10 @@ void TForm8::fetch_sales() {
   const int start = std::max(kokonaisluvuksi(Edit1.text), 0);
   busy = true;
   show_progress("Haetaan kohteita..", count);
+  clear_fetch_failure(*this);
+  const bool had_rows = !sg.cell(Kohde, 1).empty();
+  // A page or a deal that failed must not read as "no deals".
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string address =
       a.deployment().api_base + "users/" + a.api_userid +
       (sold_mode()
@@ -100,7 +106,11 @@ void TForm8::fetch_sales() {
       Close();
     }
   };
-  if (pages.empty() || a.stop_flag) return finish();
+  if (pages.empty() || a.stop_flag) {
+    finish();
+    if (!a.stop_flag && watch.failed()) fetch_failure(a, "kohteita", this, had_rows);
+    return;
+  }
 
   std::string text = json_unescape_cp1252(pages);
   {
@@ -153,6 +163,7 @@ void TForm8::fetch_sales() {
   finish();
   huutajaChange();
   select_rows_2_and_1();
+  if (watch.failed() && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
 }
 
 void TForm8::read_sale_details(const std::string& number) {
