@@ -78,7 +78,7 @@ void FormView::first_show_size() {
 
 void FormView::after_first_show() {
   // The layout has given every widget its place only now.
-  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (!size_kept_ && !isMaximized()) {
     // A new window opens wide enough for every column of its grids, up to the screen.
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
