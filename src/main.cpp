@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   app.create_windows();
   ViewHub hub(app);
   hub.create_views();
-  dialogs.owner = [&hub] { return static_cast<QWidget*>(hub.view(0)); };
+  dialogs.owner = [&hub] { return hub.dialog_owner(); };
   install_startup_report(hub.view(0));
   pump.refresh = [&hub] { hub.refresh_all(); };
   QObject::connect(&hub, &ViewHub::main_window_closed, &qt, &QApplication::quit);

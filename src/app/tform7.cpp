@@ -91,6 +91,8 @@ void TForm7::init_controls() {
   usecache = check("Sulkeutuneiden kohteiden v\xe4limuisti", true);
   XiButton7 = make_button("Tyhjenn\xe4");
   winhttp = check("K\xe4yt\xe4 Winhttp:t\xe4 (Vaatii uudelleenk\xe4ynnistyksen)", false);
+  // Both request objects are the same transport here: the choice is kept, not offered.
+  winhttp.visible = false;
   XiButton2 = make_button("OK");
 
   usertype.caption = "K\xe4ytt\xe4j\xe4 tyyppi";

@@ -6,7 +6,9 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
 #include "pictures/marketplace_pictures.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -73,11 +75,15 @@ void TForm2::XiButton6Click() {
   const std::string entered = number;
   if (number.find('/') != std::string::npos) number = palautaitemid(number);
   const Transfer transfer(*this);
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string result = haekohde(number, false);
   a.pump().run();
   if (transfer.cancelled()) return;
   if (result.empty()) {
-    a.dialogs().show_message("Ei voitu avata kohdetta " + (number.empty() ? entered : number));
+    if (watch.failed())
+      fetch_failure(a, "kohdetta");
+    else
+      a.dialogs().show_message("Ei voitu avata kohdetta " + (number.empty() ? entered : number));
     return;
   }
   // The pictures are downloaded first and then put into the slots in their order: a

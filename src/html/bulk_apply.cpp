@@ -112,6 +112,11 @@ int BulkRows::valitut_ostaheti() {
 int BulkRows::valitut_huutokaupaksi() {
   std::vector<int> kept;
   for (int r : rows_) {
+    // An auction sells one piece; the editor refuses more, so the change does too.
+    if (kokonaisluvuksi(grid_.cell(col::Kpl, r)) > 1) {
+      many_pieces_.push_back(r);
+      continue;
+    }
     const double s = desimaaliluvuksi(grid_.cell(col::Lahtohinta, r));
     const double i = desimaaliluvuksi(grid_.cell(col::Korotus, r));
     if (s < 0 || i < 0) {
@@ -188,6 +193,7 @@ BulkOutcome apply_bulk_fields(Grid& grid, const BulkFields& f) {
   BulkOutcome out;
   out.changed = static_cast<int>(rows.rows().size());
   out.unconverted = rows.unconverted();
+  out.many_pieces = rows.many_pieces();
   out.title_too_long = rows.too_long();
   for (std::size_t k = 0; k < marked.size(); ++k) {
     const int r = marked[k];

@@ -40,18 +40,22 @@ class BulkRows {
   const std::vector<int>& rows() const { return rows_; }
   // Rows taken out because their prices could not be read, in grid order.
   const std::vector<int>& unconverted() const { return unconverted_; }
+  // Rows taken out of a change to auction because they sell more than one piece.
+  const std::vector<int>& many_pieces() const { return many_pieces_; }
   const std::vector<int>& too_long() const { return too_long_; }
 
  private:
   Grid& grid_;
   std::vector<int> rows_;
   std::vector<int> unconverted_;
+  std::vector<int> many_pieces_;
   std::vector<int> too_long_;
 };
 
 struct BulkOutcome {
   int changed = 0;                  // marked rows the fields were applied to
   std::vector<int> unconverted;     // marked rows left as they were
+  std::vector<int> many_pieces;     // marked rows left as they were: no auction of many
   std::vector<int> title_too_long;  // rows whose title had no room for the sale word
   BulkUndo undo;                    // the rows whose cells really changed
 };

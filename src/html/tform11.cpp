@@ -257,6 +257,14 @@ void TForm11::teeClick() {
                                  " kohteeseen, koska niiden hintoja ei voitu lukea (rivit " + rows +
                                  ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
   }
+  if (!outcome.many_pieces.empty()) {
+    std::string rows;
+    for (int r : outcome.many_pieces) rows += (rows.empty() ? "" : ", ") + std::to_string(r);
+    app().dialogs().show_message(
+        "Kauppatapaa ei voitu muuttaa " + std::to_string(outcome.many_pieces.size()) +
+        " kohteeseen, koska huutokaupassa myyd\xe4\xe4n vain yksi kappale (rivit " + rows +
+        ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
+  }
   if (!outcome.title_too_long.empty())
     app().dialogs().show_message("Teksti\xe4 ei voitu lis\xe4t\xe4 " +
                                  std::to_string(outcome.title_too_long.size()) +

@@ -7,6 +7,8 @@
 #include "listings/tform9.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"
@@ -43,14 +45,20 @@ void TForm5::xb5Click() {
   const int count = kokonaisluvuksi(Edit2.text);
   sg.set_col_width(col::Katsottu, -1);
   begin_busy("Haetaan kohteita..", count);
+  clear_fetch_failure(*this);
+  const bool had_rows = onkolistassakohteita(sg);
+  const FailureWatch watch(a.xmlhttp.get());
 
   const std::string address = a.deployment().api_base + "users/" + a.api_userid +
                               "/sales?sold=0&status=closed&limit=sivujenkoko&sort=closing-time"
                               "&nocache=" +
                               nocache(a.random()) + "&page=sivuindeksi";
   const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, offset);
+  // A page that failed must not read as "no listings".
+  const bool pages_failed = watch.failed();
   if (pages.empty() || a.stop_flag) {
     end_busy();
+    if (!a.stop_flag && pages_failed) fetch_failure(a, "kohteita", this, had_rows);
     return;
   }
   int already = 0;
@@ -68,6 +76,8 @@ void TForm5::xb5Click() {
   busy = false;
   jarjestysChange();
   end_busy();
+  // The first pages came, a later one did not.
+  if (pages_failed && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
   if (already > 0)
     a.dialogs().show_message("Haku sis\xe4lsi " + std::to_string(already) + " kohdetta," +
                              "\r\n\r\n" + "jotka olivat listalla ennest\xe4\xe4n.");
@@ -163,10 +173,13 @@ void TForm5::XiButton4Click() {
   }
   begin_busy("Haetaan \"katsottu\" laskureita..", sg.row_count() - 1);
   show_count_column();
+  const FailureWatch watch(a.xmlhttp.get());
   for (int r = 1; r < sg.row_count(); ++r) {
     const std::string id = sg.cell(col::Kohde, r);
     if (!id.empty() && sg.cell(col::Katsottu, r).empty()) {
       const std::string count = lue_laskuri(id);
+      // A marketplace that does not answer would not answer for the next rows either.
+      if (watch.failed()) break;
       // Written back by number: the row is looked up again after the request.
       const int at = row_of(id);
       if (at > 0) sg.set_cell(col::Katsottu, at, count);
@@ -176,4 +189,5 @@ void TForm5::XiButton4Click() {
     a.pump().run();
   }
   end_busy();
+  if (watch.failed() && !a.stop_flag) fetch_failure(a, "kaikkia laskureita");
 }

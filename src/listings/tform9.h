@@ -88,6 +88,8 @@ class TForm9 : public Form {
   void Edit2Enter();  // Enter in Edit2
   void hae(const std::string& id, const std::string& chunk, int row);
   void hae_api(const std::string& id, const std::string& chunk, int row);
+  // Kuvia from the listing's document, when the list named only its first picture.
+  void count_pictures(const std::string& id);
   // "true" when the listing's document was read into the row, else empty.
   std::string luekohde(const std::string& id, int row);
   std::string viimeisin_huutaja(const std::string& id);
@@ -95,6 +97,8 @@ class TForm9 : public Form {
   void XiButton13Click();
   // The row of a listing number, or 0; runs write their results back through this.
   int row_of(const std::string& id) const;
+  // A shown column widens to show the text whole.
+  void widen_for(int col, const std::string& text);
   // True when the fetch takes the website's own pages (VORKALO_OPEN_ROUTE=website).
   bool website_route() const;
 
@@ -163,6 +167,7 @@ class TForm9 : public Form {
   void FormClose() override;
 
  private:
+  bool picture_counts_failed_ = false;  // in this fetch
   void begin_busy(const std::string& title, int maximum, bool stop_enabled = true);
   void end_busy();
   // Row placement of both fill operations: 0 = the first free row.

@@ -10,6 +10,8 @@
 #include "listings/tform9.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
@@ -128,6 +130,7 @@ void TForm9::vaihdaosastoa(const std::string& name, const std::string& category_
     if (page.rfind(www, 0) != 0 || page_address_number(page) != id) page = www + "kohteet/" + id;
     if (!vaihda_osasto(page, category_id, id)) return false;
     if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Osasto, at, name);
+    widen_for(ocol::Osasto, name);
     return true;
   });
 }
@@ -195,12 +198,16 @@ void TForm9::XiButton11Click() {
   edited_row = r;
   a.form5().muokattava_rivi = 0;
   edited_listing = id;
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string loaded = e.haekohde(id, true);
   end_busy();
   if (loaded.empty()) {
     edited_row = 0;
     a.virhelogi("API haku ep\xe4onnistui, kohde: " + id);
-    a.dialogs().show_message("Kohteen hakeminen ep\xe4onnistui!");
+    if (watch.failed())
+      fetch_failure(a, "kohdetta");
+    else
+      a.dialogs().show_message("Kohteen hakeminen ep\xe4onnistui!");
     return;
   }
   // The row's bid count may be old: the document just read decides.
@@ -223,6 +230,11 @@ void TForm9::XiButton11Click() {
   for (Control* c : std::initializer_list<Control*>{&e.Valitsekuva, &e.tw, &e.seuraavakuva,
                                                     &e.tyhjennakuva, &e.image})
     c->enabled = false;
+  // The slots stay empty, so they must not read as a listing without pictures.
+  int pictures = 0;
+  for (const std::string& address : e.item_pictures.url) pictures += address.empty() ? 0 : 1;
+  e.XiPanel3.caption = "Kuvat s\xe4ilyv\xe4t ennallaan";
+  e.Kuvatieto.caption = "Kuvia " + std::to_string(pictures);
   e.Show();
   e.FormActivate();
   Hide();

@@ -12,6 +12,8 @@
 #include "listings/tform9.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/helpers.h"
@@ -34,6 +36,18 @@ std::string document_category_name(const std::string& document) {
   if (at == std::string::npos) return {};
   const std::size_t end = category.find('"', at + 8);
   return end == std::string::npos ? std::string() : category.substr(at + 8, end - at - 8);
+}
+// The number of pictures in a listing's document, 0 when it cannot be read. The lists name
+// a listing's first picture only.
+int document_picture_count(App& a, const std::string& id) {
+  if (!validitemid(id)) return 0;
+  a.form1().check_api_token();
+  const std::string answer =
+      xmlhttpget(a, a.deployment().api_base + "items/" + id + "?nocache=" + nocache(a.random()),
+                 {"Content-Type", "X-TuvoraApiToken"}, {"text/xml", a.api_token}, 20000);
+  const std::string lower = lower_cp1252(answer);
+  if (lower.find("category") == std::string::npos) return 0;
+  return count_of(lower, "orig.jpg");
 }
 }  // namespace
 
@@ -72,9 +86,14 @@ void TForm9::xb5Click() {
   const int state = kohteidentila.item_index;
   sg9.set_col_width(ocol::Katsottu, -1);
   begin_busy("Haetaan kohteita..", count);
+  clear_fetch_failure(*this);
+  picture_counts_failed_ = false;
+  const bool had_rows = onkolistassakohteita(sg9);
+  // A page that failed must not read as "no listings": the pages' own failures decide.
+  const FailureWatch watch(a.xmlhttp.get());
+  bool pages_failed = false;
 
   std::vector<ListingChunk> chunks;
-  const std::size_t log_lines = a.errorlog.lines.size();
   if (!website) {
     a.form1().check_api_token();
     std::string address =
@@ -84,8 +103,10 @@ void TForm9::xb5Click() {
     if (state == 1) address += "&republished=1";
     if (state == 2) address.replace(address.find("=open"), 5, "=waiting");
     const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, offset);
+    pages_failed = watch.failed();
     if (pages.empty() || a.stop_flag) {
       end_busy();
+      if (!a.stop_flag && pages_failed) fetch_failure(a, "kohteita", this, had_rows);
       return;
     }
     chunks = api_listing_chunks(pages, offset, count);
@@ -97,10 +118,14 @@ void TForm9::xb5Click() {
                                 "?nocache=" + nocache(a.random());
     const std::string pages =
         a.form1().haesivuja(address, "class=\"row-fluid item\"", 50, count, offset);
+    pages_failed = watch.failed();
     if (pages.empty() || a.stop_flag) {
       end_busy();
-      // The seller's page was read but listed nothing (a failed read leaves a log line).
-      if (!a.stop_flag && a.errorlog.lines.size() == log_lines) a.dialogs().show_message(not_found);
+      if (a.stop_flag) return;
+      if (pages_failed)
+        fetch_failure(a, "kohteita", this, had_rows);
+      else
+        a.dialogs().show_message(not_found);  // the seller's page was read but listed nothing
       return;
     }
     chunks = website_listing_chunks(pages, offset, count);
@@ -124,7 +149,9 @@ void TForm9::xb5Click() {
   select_rows_2_then_1();
   jarjestysChange();
   end_busy();
-  if (handled == 0 && !a.stop_flag) a.dialogs().show_message(not_found);
+  // The first pages came, a later one did not.
+  if (pages_failed && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
+  if (handled == 0 && !a.stop_flag && !pages_failed) a.dialogs().show_message(not_found);
   if (already > 0)
     a.dialogs().show_message("Haku sis\xe4lsi " + std::to_string(already) + " kohdetta," +
                              "\r\n\r\n" + "jotka olivat listalla ennest\xe4\xe4n.");
@@ -158,6 +185,7 @@ void TForm9::hae(const std::string& id, const std::string& chunk, int row) {
   if (ykt.checked && luekohde(id, r) != "true") {
     if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Tila, at, "Lukuvirhe");
   }
+  if (!ykt.checked && !c.pictures.empty()) count_pictures(id);
 }
 
 void TForm9::hae_api(const std::string& id, const std::string& chunk, int row) {
@@ -172,6 +200,17 @@ void TForm9::hae_api(const std::string& id, const std::string& chunk, int row) {
   if (ykt.checked && luekohde(id, r) != "true") {
     if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Tila, at, "Lukuvirhe");
   }
+  if (!ykt.checked && !c.pictures.empty()) count_pictures(id);
+}
+
+void TForm9::count_pictures(const std::string& id) {
+  // A marketplace that failed once is not asked again for every row of the run.
+  if (picture_counts_failed_) return;
+  const FailureWatch watch(app().xmlhttp.get());
+  const int n = document_picture_count(app(), id);
+  picture_counts_failed_ = watch.failed();
+  // The request let other handlers run: the row is found again by its number.
+  if (const int at = row_of(id); at > 0 && n > 0) sg9.set_cell(ocol::Kuvia, at, std::to_string(n));
 }
 
 std::string TForm9::luekohde(const std::string& id, int row) {
@@ -208,6 +247,7 @@ std::string TForm9::luekohde(const std::string& id, int row) {
   if (status == "closed") put(ocol::Tila, "Suljettu");
   if (status == "waiting") put(ocol::Tila, "Odottaa");
   put(ocol::Osasto, !p.category_name.empty() ? p.category_name : document_category_name(document));
+  widen_for(ocol::Osasto, sg9.cell(ocol::Osasto, r));
   put(ocol::Sulkeutuu, api_closing_cell(p.closing_time));
   if ((p.sale_method == 0 || p.sale_method == 1) &&
       p.starting_price != sg9.cell(ocol::HintaNyt, r)) {
@@ -238,6 +278,7 @@ void TForm9::XiButton3Click() {
   App& a = app();
   a.stop_flag = false;
   begin_busy("Haetaan huutajia..", sg9.row_count() - 1);
+  const FailureWatch watch(a.xmlhttp.get());
   for (int r = 1; r < sg9.row_count(); ++r) {
     const std::string& bids = sg9.cell(ocol::Huutoja, r);
     const std::string& bidder = sg9.cell(ocol::Huutaja, r);
@@ -257,6 +298,7 @@ void TForm9::XiButton3Click() {
     a.pump().run();
   }
   end_busy();
+  if (watch.failed() && !a.stop_flag) fetch_failure(a, "kaikkia huutajia");
 }
 
 void TForm9::XiButton13Click() {
@@ -274,10 +316,13 @@ void TForm9::XiButton13Click() {
     return;
   }
   sg9.set_col_width(ocol::Katsottu, 44);
+  const FailureWatch watch(a.xmlhttp.get());
   for (int r = 1; r < sg9.row_count(); ++r) {
     const std::string id = sg9.cell(ocol::Kohde, r);
     if (!id.empty() && sg9.cell(ocol::Katsottu, r).empty()) {
       const std::string count = a.form5().lue_laskuri(id);
+      // A marketplace that does not answer would not answer for the next rows either.
+      if (watch.failed()) break;
       if (const int at = row_of(id); at > 0) sg9.set_cell(ocol::Katsottu, at, count);
     }
     ++prog.position;
@@ -285,4 +330,5 @@ void TForm9::XiButton13Click() {
     a.pump().run();
   }
   end_busy();
+  if (watch.failed() && !a.stop_flag) fetch_failure(a, "kaikkia laskureita");
 }

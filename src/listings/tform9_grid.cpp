@@ -269,3 +269,9 @@ void TForm9::XiButton2Click() {
   app().dialogs().show_message(
       "Tuvoran uudistuksesta johtuen\r\rkuvan lis\xe4\xe4minen ei ole k\xe4ytett\xe4viss\xe4.");
 }
+
+void TForm9::widen_for(int col, const std::string& text) {
+  // Widths count about 5 pixels a letter, as the grid's own widths do.
+  const int wanted = 5 * static_cast<int>(text.size()) + 8;
+  if (sg9.col_width(col) > 0 && sg9.col_width(col) < wanted) sg9.set_col_width(col, wanted);
+}

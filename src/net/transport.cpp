@@ -166,9 +166,47 @@ bool same_origin(const std::string& a, const std::string& b) {
   return x.ok && y.ok && x.scheme == y.scheme && x.host == y.host && x.port == y.port;
 }
 
+std::string fetch_failure_text(const HttpFailure& f, const std::string& not_fetched) {
+  std::string head;
+  switch (f.kind) {
+    case HttpFailure::Kind::TimedOut:
+      head = "Tuvora ei vastannut ajoissa";
+      break;
+    case HttpFailure::Kind::Refused:
+      head = "Tuvora palautti virheen (statuskoodi " + std::to_string(f.status) + ")";
+      break;
+    default:
+      head = "Yhteytt\xe4 Tuvoraan ei saatu";
+      break;
+  }
+  return head + " \x96 " + not_fetched + " ei haettu.";
+}
+
 HttpAnswer HttpTransport::send(const HttpRequest& rq, Pump& pump, const bool& stop_flag) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(rq.timeout_ms, 0));
+  HttpAnswer a = exchange(rq, pump, stop_flag);
+  note_outcome(a);
+  return a;
+}
+
+void HttpTransport::note_outcome(const HttpAnswer& a) {
+  HttpFailure f;
+  if (a.end == HttpAnswer::End::TimedOut)
+    f.kind = HttpFailure::Kind::TimedOut;
+  else if (a.end == HttpAnswer::End::Failed)
+    f.kind = HttpFailure::Kind::NoConnection;
+  // "Not found" is an answer about the thing asked for, not a failure of the marketplace.
+  else if (a.end == HttpAnswer::End::Complete && a.status >= 400 && a.status != 404 &&
+           a.status != 410)
+    f = {HttpFailure::Kind::Refused, a.status};
+  if (f.kind == HttpFailure::Kind::None) return;
+  ++failures_;
+  last_failure_ = f;
+}
+
+HttpAnswer HttpTransport::exchange(const HttpRequest& rq, Pump& pump, const bool& stop_flag) {
+  int wait_ms = std::max(rq.timeout_ms, 0);
+  if (longest_wait_ms > 0) wait_ms = std::min(wait_ms, longest_wait_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   if (!ok()) return failure("HTTP-yhteytt\xe4 ei voitu luoda");
   // The pump may run a handler that starts another request; the one handle is in use.
   if (busy_) return failure("Edellinen pyynt\xf6 on viel\xe4 kesken");

@@ -32,6 +32,15 @@ struct HttpAnswer {
   int curl_code = 0;
 };
 
+// How the last request that brought no usable answer ended: no answer in time, no
+// connection, or an answer with an error status. A stopped request is no failure, nor is
+// "not found" (404, 410): that answers the question.
+struct HttpFailure {
+  enum class Kind { None, TimedOut, NoConnection, Refused };
+  Kind kind = Kind::None;
+  long status = 0;  // for Refused
+};
+
 class HttpTransport {
  public:
   // progid: the class name the log lines name ("MSXML2.XMLHTTP.6.0" or the WinHttp one);
@@ -58,7 +67,16 @@ class HttpTransport {
   // Drops every cookie (tests and a fresh sign-in use it).
   void clear_cookies();
 
+  // Requests that failed so far, and how the last of them did: a window compares the count
+  // before and after a fetch to tell a failed fetch from one that found nothing.
+  std::uint64_t failures() const { return failures_; }
+  const HttpFailure& last_failure() const { return last_failure_; }
+  // Longest wait of any request in milliseconds; 0 = each request's own time-out.
+  int longest_wait_ms = 0;
+
  private:
+  HttpAnswer exchange(const HttpRequest& request, Pump& pump, const bool& stop_flag);
+  void note_outcome(const HttpAnswer& answer);
   // One request without following a redirect.
   HttpAnswer transfer(const HttpRequest& request, const std::string& url, const std::string& method,
                       bool own_host, Pump& pump, const bool& stop_flag,
@@ -68,7 +86,24 @@ class HttpTransport {
   void* easy_ = nullptr;
   void* multi_ = nullptr;
   bool busy_ = false;
+  std::uint64_t failures_ = 0;
+  HttpFailure last_failure_;
 };
+
+// Whether a request failed since the watch was made (a null transport never fails).
+class FailureWatch {
+ public:
+  explicit FailureWatch(const HttpTransport* t) : t_(t), seen_(t ? t->failures() : 0) {}
+  bool failed() const { return t_ && t_->failures() != seen_; }
+
+ private:
+  const HttpTransport* t_;
+  std::uint64_t seen_;
+};
+
+// The message of a fetch that failed: how the marketplace failed, then what was not
+// fetched ("kohteita": "Tuvora ei vastannut ajoissa - kohteita ei haettu.").
+std::string fetch_failure_text(const HttpFailure& failure, const std::string& not_fetched);
 
 // An address as it goes on the wire: blanks, controls and bytes outside ASCII
 // percent-encoded (a core text's Windows-1252 letters as UTF-8 first when cp1252).

@@ -108,7 +108,7 @@ void turn_picture(Bitmap& picture, int rotation) {
 
 TForm4::TForm4(App& app) : Form(app) {
   caption = "Valitse kuva";
-  l1.caption = "My Computer";
+  l1.caption = "Tietokone";
   Button1 = make_button("Lis\xe4\xe4 kuva", false);
   Edellinen = make_button("Edellinen");
   Seuraava = make_button("Seuraava");

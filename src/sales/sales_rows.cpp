@@ -262,16 +262,23 @@ std::string fill_message(std::string_view templ, const MessageValues& v) {
   return out;
 }
 
-std::string label_page_start() {
+std::string label_page_start(int row_height_mm) {
   return "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; "
-         "charset=windows-1252\">\r\n<TITLE></TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
+         "charset=windows-1252\">\r\n<TITLE></TITLE>\r\n"
+         "<STYLE>@page{size:A4;margin:10mm}"
+         "TABLE{width:100%;table-layout:fixed}"
+         "TD{vertical-align:top;overflow:hidden;padding:0 3mm;height:" +
+         std::to_string(row_height_mm) +
+         "mm}P{margin:0}</STYLE>\r\n"
+         "</HEAD>\r\n<BODY>\r\n"
          "<TABLE BORDER=0 CELLPADDING=2 CELLSPACING=2>\r\n";
 }
 
 std::string label_page_end() { return "</TABLE>\r\n</BODY>\r\n</HTML>\r\n"; }
 
 std::string buyer_labels_html(const std::vector<std::string>& contacts) {
-  std::string out = label_page_start();
+  // Three across and eight down: the common A4 sheet of 70 x 37 mm labels.
+  std::string out = label_page_start(33);
   int k = 0;
   for (const std::string& contact : contacts) {
     std::string text;
@@ -290,7 +297,8 @@ std::string sender_labels_html(const std::vector<std::string>& own_address_lines
   for (const std::string& line : own_address_lines)
     if (!line.empty()) label += html_escape(line) + "<BR>";
   label += "</P></TD>\r\n";
-  std::string out = label_page_start();
+  // Fifteen rows fill the page's 277 mm between its margins.
+  std::string out = label_page_start(18);
   for (int r = 0; r < 15; ++r) {
     out += "<TR>\r\n";
     for (int c = 0; c < 7; ++c) out += label;

@@ -83,7 +83,9 @@ struct MessageValues {
 std::string fill_message(std::string_view templ, const MessageValues& v);
 
 // The label pages.
-std::string label_page_start();
+// The page of a label sheet: the labels spread evenly across the page, each row of
+// labels row_height_mm high, their text from the top left of each label.
+std::string label_page_start(int row_height_mm);
 std::string label_page_end();
 // One label per contact text, three to a table row.
 std::string buyer_labels_html(const std::vector<std::string>& contacts);

@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "listings/tform9.h"
 #include "net/http.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "sales/feedback_page.h"
@@ -105,13 +107,18 @@ void TForm10::finish_run() {
 void TForm10::xb5Click() {
   App& a = app();
   if (busy) return;
-  if (!a.form9().kirjaudu()) return;
+  if (!a.form9().kirjaudu()) {
+    a.form1().login_failure();
+    return;
+  }
   set_busy(true);
   tyhjenna();
+  clear_fetch_failure(*this);
   naytapaneeli10("Haetaan sivua..", 1, true);
   a.pump().run();
   a.stop_flag = false;
   Edit1Change();
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string page = xmlhttpget(
       a,
       a.deployment().www_base + "omasivu/purchase-feedback/requestlist/sort/closing/page/" +
@@ -120,6 +127,13 @@ void TForm10::xb5Click() {
   if (a.stop_flag) {
     piilotapaneeli();
     finish_run();
+    return;
+  }
+  // A page that failed must not read as "nothing to give".
+  if (watch.failed()) {
+    piilotapaneeli();
+    finish_run();
+    fetch_failure(a, "palautepyynt\xf6j\xe4", this);
     return;
   }
   const std::vector<FeedbackRequestRow> rows =

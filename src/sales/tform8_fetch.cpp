@@ -3,6 +3,8 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "sales/tform8.h"
 #include "util/helpers.h"
@@ -87,6 +89,10 @@ void TForm8::fetch_sales() {
   busy = true;
   Memo4.read_only = true;
   show_progress("Haetaan kohteita..", count);
+  clear_fetch_failure(*this);
+  const bool had_rows = !sg.cell(Kohde, 1).empty();
+  // A page or a deal that failed must not read as "no deals".
+  const FailureWatch watch(a.xmlhttp.get());
   const std::string address =
       a.deployment().api_base + "users/" + a.api_userid +
       (sold_mode()
@@ -103,7 +109,11 @@ void TForm8::fetch_sales() {
       Close();
     }
   };
-  if (pages.empty() || a.stop_flag) return finish();
+  if (pages.empty() || a.stop_flag) {
+    finish();
+    if (!a.stop_flag && watch.failed()) fetch_failure(a, "kohteita", this, had_rows);
+    return;
+  }
 
   std::string text = json_unescape_cp1252(pages);
   {
@@ -160,10 +170,14 @@ void TForm8::fetch_sales() {
   finish();
   huutajaChange();
   select_rows_2_and_1();
+  // Deals that could not be read are counted and come back at the next fetch; a list that
+  // could not be read at all is the failed fetch's own message.
   if (failed > 0) {
     a.save_errorlog();
     a.dialogs().show_message(std::to_string(failed) +
                              " kohteen tietojen hakeminen ep\xe4onnistui.");
+  } else if (watch.failed() && !a.stop_flag) {
+    fetch_failure(a, "kaikkia kohteita", this);
   }
 }
 

@@ -85,7 +85,7 @@ void TForm8::avaalistaClick(bool adding) {
   FileDialogRequest request;
   request.filter = open_filter;
   request.filter_index = sold_mode() ? 1 : 2;
-  request.initial_dir = list_file_folder.empty() ? folder_of(a.executable()) : list_file_folder;
+  request.initial_dir = list_file_folder.empty() ? a.data_folder : list_file_folder;
   request.file_name = list_file_name;
   const FileDialogAnswer answer = a.dialogs().open_file(request);
   if (!answer.accepted) return;
@@ -122,7 +122,7 @@ bool TForm8::save_list() {
                                : "Ostetut kohteet|*.vko|Excel 2.1 Worksheet|*.xls";
   request.filter_index = 1;
   request.default_ext = sold_mode() ? "vks" : "vko";
-  request.initial_dir = list_file_folder.empty() ? folder_of(a.executable()) : list_file_folder;
+  request.initial_dir = list_file_folder.empty() ? a.data_folder : list_file_folder;
   request.file_name = list_file_name;
   const FileDialogAnswer answer = a.dialogs().save_file(request);
   if (!answer.accepted) return false;

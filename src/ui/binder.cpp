@@ -10,10 +10,15 @@
 #include "ui/qt_text.h"
 
 namespace {
+// The model's colours are those of a usable control: a disabled one keeps the style's grey,
+// so it does not look editable.
 void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {
-  if (w->palette().color(role) == c) return;
+  if (w->palette().color(QPalette::Active, role) == c &&
+      w->palette().color(QPalette::Inactive, role) == c)
+    return;
   QPalette p = w->palette();
-  p.setColor(role, c);
+  p.setColor(QPalette::Active, role, c);
+  p.setColor(QPalette::Inactive, role, c);
   w->setPalette(p);
 }
 

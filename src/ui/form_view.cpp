@@ -1,7 +1,22 @@
 #include "ui/form_view.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QWindow>
+
+#include "app/app.h"
+#include "ui/grid_view.h"
 #include "ui/qt_text.h"
 #include "ui/view_hub.h"
+
+namespace {
+// Window sizes are kept beside the settings, apart from the settings file's own format.
+QString geometry_file(App& app) { return qs(app.data_folder + "ikkunat.ini"); }
+}  // namespace
 
 FormView::FormView(Form& form, ViewHub& hub) : hub(hub), form_(form) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -17,15 +32,106 @@ void FormView::refresh() {
   QString title = qs(form_.caption);
   if (windowTitle() != title) setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
   if (isEnabled() != form_.enabled) setEnabled(form_.enabled);
-  if (form_.width > 0 && form_.height > 0 && (width() != form_.width || height() != form_.height))
-    resize(form_.width, form_.height);
+  // The model's wish is followed when it changes, not on every refresh: the user's own
+  // size and the maximised state stay.
+  const QSize wish(form_.width, form_.height);
+  if (!wish.isEmpty() && wish != wish_applied_) {
+    wish_applied_ = wish;
+    if (!isMaximized()) resize(wish);
+  }
   binder.refresh();
-  if (isVisible() != form_.visible) setVisible(form_.visible);
+  if (isVisible() != form_.visible) {
+    const bool first = form_.visible && !shown_before_;
+    if (form_.visible)
+      prepare_show();
+    else
+      remember_geometry();
+    setVisible(form_.visible);
+    if (first) after_first_show();
+  }
   if (form_.bring_to_front) {
     form_.bring_to_front = false;
     raise();
     activateWindow();
   }
+}
+
+int FormView::width_missing_for_grids() const {
+  int missing = 0;
+  for (GridView* g : findChildren<GridView*>())
+    if (g->isVisibleTo(this)) missing = std::max(missing, g->full_width() - g->width());
+  return missing;
+}
+
+void FormView::first_show_size() {
+  QSettings store(geometry_file(hub.app()), QSettings::IniFormat);
+  store.beginGroup(metaObject()->className());
+  const QSize kept = store.value("koko").toSize();
+  const bool maximised = store.value("suurennettu", false).toBool();
+  store.endGroup();
+  QScreen* screen = opener_ ? opener_->screen() : this->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  size_kept_ = kept.isValid() && !kept.isEmpty();
+  if (size_kept_) resize(area.isEmpty() ? kept : kept.boundedTo(area.size()));
+  if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void FormView::after_first_show() {
+  // The layout has given every widget its place only now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (!size_kept_ && !isMaximized()) {
+    // A new window opens wide enough for every column of its grids, up to the screen.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    QSize want(width() + std::max(0, width_missing_for_grids()), height());
+    if (!area.isEmpty()) want = want.boundedTo(area.size() - (frameGeometry().size() - size()));
+    if (want != size()) {
+      resize(want);
+      // Widened past the screen's edge: back in sight.
+      const int over = area.isEmpty() ? 0 : frameGeometry().right() - area.right();
+      if (over > 0) move(std::max(area.left(), x() - over), y());
+      centre_on_opener();
+    }
+  }
+  // The contents found their size; later texts and lists may not widen the window.
+  setMinimumSize(minimumSize().boundedTo(size()));
+}
+
+void FormView::prepare_show() {
+  if (!shown_before_) {
+    shown_before_ = true;
+    first_show_size();
+  }
+  if (!opener_ || opener_ == this) return;
+  // The window manager keeps a transient window above its parent, also when a dialog of
+  // this window closes and the disabled parent would otherwise get the focus.
+  winId();
+  opener_->winId();
+  if (QWindow* w = windowHandle()) w->setTransientParent(opener_->windowHandle());
+  centre_on_opener();
+}
+
+void FormView::centre_on_opener() {
+  if (!opener_ || opener_ == this || isMaximized()) return;
+  QRect place = frameGeometry();
+  place.moveCenter(opener_->frameGeometry().center());
+  if (QScreen* s = opener_->screen()) {
+    const QRect area = s->availableGeometry();
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    place.moveLeft(std::max(place.left(), area.left()));
+    place.moveTop(std::max(place.top(), area.top()));
+  }
+  move(place.topLeft());
+}
+
+void FormView::remember_geometry() {
+  if (!shown_before_) return;
+  QSettings store(geometry_file(hub.app()), QSettings::IniFormat);
+  store.beginGroup(metaObject()->className());
+  store.setValue("koko", isMaximized() ? normalGeometry().size() : size());
+  store.setValue("suurennettu", isMaximized());
+  store.endGroup();
+  store.sync();
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
@@ -42,6 +148,12 @@ void FormView::remove_event_filters() {
 
 void FormView::on_click(QPushButton* button, std::function<void()> handler) {
   connect(button, &QPushButton::clicked, [this, h = std::move(handler)] { handle(h); });
+}
+
+void FormView::close_on_escape() {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { handle([this] { form_.Close(); }); });
 }
 
 void FormView::on_trigger(QAction* action, std::function<void()> handler) {

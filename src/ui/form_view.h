@@ -17,6 +17,14 @@ class FormView : public QMainWindow {
   Form& form() { return form_; }
   // Brings the widgets up to date with the model.
   virtual void refresh();
+  // The window this one opens over next time it shows (null: none). It stays above that
+  // window, whatever dialog comes and goes, and opens centred on it.
+  void set_opener(FormView* opener) { opener_ = opener; }
+  FormView* opener() const { return opener_; }
+  // Keeps the size and the maximised state for the next run.
+  void remember_geometry();
+  // The width the window's grids need to show every column, beyond their present width.
+  int width_missing_for_grids() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -30,10 +38,20 @@ class FormView : public QMainWindow {
   // focus out), and the filter would reach into half-destroyed widgets or run handlers for
   // a window that is going away.
   void remove_event_filters();
+  // Escape asks the window to close, as its close box does.
+  void close_on_escape();
 
   Binder binder;
   ViewHub& hub;
 
  private:
+  void prepare_show();
+  void first_show_size();
+  void after_first_show();
+  void centre_on_opener();
   Form& form_;
+  FormView* opener_ = nullptr;
+  QSize wish_applied_;  // the model's size wish last applied
+  bool shown_before_ = false;
+  bool size_kept_ = false;  // from the last run
 };

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <cmath>
 
 #include "ui/qt_text.h"
@@ -168,6 +169,13 @@ GridView::GridView(Grid& grid, QWidget* parent)
 int GridView::shown_width(int c) const {
   const int w = model_->grid().col_width(c);
   return c == 0 ? w : static_cast<int>(std::lround(w * width_scale_));
+}
+
+int GridView::full_width() const {
+  int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) w += columnWidth(c);
+  return w;
 }
 
 void GridView::apply_widths() {

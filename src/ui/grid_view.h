@@ -44,6 +44,8 @@ class GridView : public QTableView {
   // Pixels shown per described pixel of a column width (column 0 is shown as described).
   double width_scale() const { return width_scale_; }
   int shown_width(int col) const;
+  // The width that shows every column without scrolling.
+  int full_width() const;
   // A pop-up took the mouse: no button counts as held any more.
   void forget_buttons() { button_held_ = false; }
 

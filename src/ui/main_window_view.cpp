@@ -3,12 +3,14 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 
+#include "queue/sort_grid.h"
 #include "ui/main_window_busy.h"
 #include "ui/main_window_progress.h"
 #include "ui/main_window_starttime.h"
@@ -321,6 +323,15 @@ void MainWindowView::refresh() {
   FormView::refresh();
   place_busy_panel(busy_, this);
   grid_->refresh();
+  // The header shows the order the list was put in, as "Listan järjestys" does.
+  const SortChoice sort = sort_choice(m.jarjestys.item_index);
+  QHeaderView* header = grid_->horizontalHeader();
+  if (header->isSortIndicatorShown() != (sort.column >= 0))
+    header->setSortIndicatorShown(sort.column >= 0);
+  const Qt::SortOrder order = sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+  if (sort.column >= 0 &&
+      (header->sortIndicatorSection() != sort.column || header->sortIndicatorOrder() != order))
+    header->setSortIndicator(sort.column, order);
   progress_->place();
   if (m.popup_requested) {
     m.popup_requested = false;

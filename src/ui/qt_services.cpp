@@ -60,9 +60,11 @@ FileDialogAnswer run_file_dialog(QWidget* parent, const FileDialogRequest& r, bo
 }  // namespace
 
 QWidget* QtDialogs::parent() const {
-  QWidget* w = QApplication::activeWindow();
-  if (!w && owner) w = owner();
-  return w;
+  // Not simply the active window: between two dialogs there is none, and a dialog parented
+  // to the disabled main window would bring that window over the one the user works in.
+  if (owner)
+    if (QWidget* w = owner()) return w;
+  return QApplication::activeWindow();
 }
 
 DialogResult QtDialogs::message(const std::string& text, DialogButtons buttons) {

@@ -7,7 +7,7 @@
 
 class QtDialogs : public Dialogs {
  public:
-  // The window that owns the boxes: the active window, else the main window.
+  // The window that owns the boxes (the window the user works in); else the active one.
   std::function<QWidget*()> owner;
   DialogResult message(const std::string& text, DialogButtons buttons) override;
   bool input(const std::string& title, const std::string& prompt, std::string& value) override;

@@ -54,6 +54,7 @@ TForm6View::TForm6View(TForm6& model, ViewHub& hub) : FormView(model, hub), m(mo
   v->addWidget(bottom);
   setCentralWidget(central);
   resize(820, 640);
+  close_on_escape();
 
   if (auto* browser = dynamic_cast<QtBrowser*>(&hub.app().browser())) {
     browser->set_host(host_);

@@ -50,6 +50,7 @@ TForm7View::TForm7View(TForm7& model, ViewHub& hub) : FormView(model, hub), m(mo
   setMinimumSize(TForm7::min_width, TForm7::min_height);
   setMaximumSize(TForm7::max_width, TForm7::max_height);
   resize(TForm7::max_width, TForm7::max_height);
+  close_on_escape();
 }
 
 QPushButton* TForm7View::ok_button(QWidget* parent, Button& state) {

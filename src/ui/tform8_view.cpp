@@ -57,6 +57,10 @@ TForm8View::TForm8View(TForm8& model, ViewHub& hub) : FormView(model, hub), m(mo
     handle([this, d] { m.MonthCalendar1Select(encode_datetime({d.year(), d.month(), d.day()})); });
   });
   calendar_->installEventFilter(this);
+  // Enter (and a double click) picks the highlighted day, as a click does.
+  connect(calendar_, &QCalendarWidget::activated, this, [this](QDate d) {
+    handle([this, d] { m.MonthCalendar1Select(encode_datetime({d.year(), d.month(), d.day()})); });
+  });
 
   popup_ = new QMenu(this);
   on_trigger(add_item(popup_, binder, m.Poistakohdelistasta1), [this] { m.delete_row(); });
@@ -107,6 +111,7 @@ QWidget* TForm8View::build_top(QWidget* parent) {
     auto* w = new QLabel(panel);
     binder.bind(w, l);
     row->addWidget(w);
+    return w;
   };
   auto combo = [&](ComboBox& c, std::function<void()> handler) {
     auto* w = new QComboBox(panel);
@@ -143,7 +148,10 @@ QWidget* TForm8View::build_top(QWidget* parent) {
     row->addWidget(combo(*c, [this] { m.upda(); }));
   row->addSpacing(8);
   row->addWidget(combo(m.huutaja, [this] { m.huutajaChange(); }));
-  label(m.Label5);
+  // The totals come with a fetch: their room is kept from the start, so the window does not
+  // widen when they do.
+  QLabel* totals = label(m.Label5);
+  totals->setMinimumWidth(totals->fontMetrics().horizontalAdvance("9999kpl yht. 99999.99\u20ac"));
   row->addStretch();
   return panel;
 }

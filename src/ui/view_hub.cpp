@@ -1,5 +1,8 @@
 #include "ui/view_hub.h"
 
+#include <QApplication>
+#include <algorithm>
+
 #include "app/app.h"
 #include "queue/tform1.h"
 #include "ui/form_views.h"
@@ -64,16 +67,51 @@ void ViewHub::handle(const std::function<void()>& handler) {
   refresh_all();
 }
 
+FormView* ViewHub::top_shown(const std::vector<FormView*>& leaving) const {
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+    if (std::find(leaving.begin(), leaving.end(), *it) == leaving.end()) return *it;
+  return nullptr;
+}
+
+QWidget* ViewHub::dialog_owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+    if ((*it)->isVisible() && (*it)->isEnabled()) return *it;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return windows_.empty() ? nullptr : view(0);
+}
+
 void ViewHub::refresh_all() {
   // A window about to show gets its view first; the loop then shows it.
   for (Window& w : windows_)
     if (!w.view && w.form->visible && !closed_) w.view = w.make();
+  // Windows that show now open over the window the user was in, not over one that hides
+  // in the same step.
+  std::vector<FormView*> showing, leaving;
+  for (Window& w : windows_) {
+    if (!w.view || closed_) continue;
+    if (w.form->visible && !w.view->isVisible()) showing.push_back(w.view.get());
+    if (!w.form->visible && w.view->isVisible()) leaving.push_back(w.view.get());
+  }
+  if (!showing.empty()) {
+    std::vector<FormView*> not_openers = leaving;
+    not_openers.insert(not_openers.end(), showing.begin(), showing.end());
+    FormView* opener = top_shown(not_openers);
+    for (FormView* v : showing) v->set_opener(v == view(0) ? nullptr : opener);
+  }
   for (Window& w : windows_)
     if (w.view) w.view->refresh();
+  for (FormView* v : showing)
+    if (v->isVisible()) shown_.push_back(v);
+  std::erase_if(shown_, [](FormView* v) { return !v->isVisible(); });
   if (!closed_ && !app_.form1().visible && !windows_.empty()) {
     closed_ = true;
     for (Window& w : windows_)
-      if (w.view) w.view->hide();
+      if (w.view && w.view->isVisible()) {
+        w.view->remember_geometry();
+        w.view->hide();
+      }
+    shown_.clear();
     emit main_window_closed();
   }
 }

@@ -33,6 +33,9 @@ class ViewHub : public QObject {
   // when the main window has closed.
   void handle(const std::function<void()>& handler);
   void refresh_all();
+  // The window a message box or file dialog belongs to: the window the user works in, the
+  // last shown of the enabled ones (a window opened for a task disables its opener).
+  QWidget* dialog_owner();
   // The main window's one-second timer.
   QTimer& main_timer() { return timer_; }
 
@@ -46,7 +49,9 @@ class ViewHub : public QObject {
     std::unique_ptr<FormView> view;
   };
   App& app_;
-  std::vector<Window> windows_;  // sized once: views are built into their places
+  std::vector<Window> windows_;   // sized once: views are built into their places
+  std::vector<FormView*> shown_;  // shown windows, the last shown last
+  FormView* top_shown(const std::vector<FormView*>& leaving) const;
   QTimer timer_;
   int depth_ = 0;
   bool closed_ = false;

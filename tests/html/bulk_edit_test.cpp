@@ -237,17 +237,20 @@ TEST_F(Rows, RowWhosePricesCannotBeReadStaysAsItWas) {
   const Grid start = sg;
   struct Case {
     int method, row;
+    const char* quantity;  // of the buy-now row 2
   };
   // To buy-now, row 1: an auction without an increase; to an auction, row 2: buy-now
-  // whose price is not a number.
-  for (const Case c : {Case{1, 1}, Case{0, 2}}) {
+  // whose price is not a number, or of three pieces, which no auction sells.
+  for (const Case c : {Case{1, 1, "1"}, Case{0, 2, "1"}, Case{0, 2, "3"}}) {
     sg = start;
+    const bool many = std::string(c.quantity) != "1";
     if (c.row == 1) sg.set_cell(col::Korotus, 1, "");
     if (c.row == 2) {
       sg.set_cell(col::Tyyli, 2, "3");
       sg.set_cell(col::Lahtohinta, 2, "");
       sg.set_cell(col::Korotus, 2, "");
-      sg.set_cell(col::OstaHeti, 2, "hinta");
+      sg.set_cell(col::OstaHeti, 2, many ? "20.00" : "hinta");
+      sg.set_cell(col::Kpl, 2, c.quantity);
     }
     const Grid before = sg;
     BulkFields f;
@@ -255,7 +258,8 @@ TEST_F(Rows, RowWhosePricesCannotBeReadStaysAsItWas) {
     f.mtk = true, f.toimituskulut = "7";
     const BulkOutcome out = apply_bulk_fields(sg, f);
     EXPECT_EQ(out.changed, 2);
-    EXPECT_EQ(out.unconverted, (std::vector<int>{c.row}));
+    EXPECT_EQ(many ? out.many_pieces : out.unconverted, (std::vector<int>{c.row}));
+    EXPECT_TRUE((many ? out.unconverted : out.many_pieces).empty());
     EXPECT_EQ(sg.row(c.row), before.row(c.row));
     EXPECT_EQ(sg.cell(col::Kulut, 4), "7");
     EXPECT_EQ(sg.cell(col::Tyyli, 4), c.method == 1 ? "3" : "1");
@@ -468,6 +472,27 @@ TEST_F(Window, AChangeThatChangesNothingKeepsTheUndo) {
   EXPECT_TRUE(main.Kumoaryhmamuokkaus1.enabled);
   main.KumoaryhmamuokkausClick();
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(main.sg.row(r), before.row(r));
+}
+
+TEST_F(Window, AuctionOfManyPiecesIsRefusedAndTheRowsNamed) {
+  fill(main.sg, 4, 4);
+  for (int r : {2, 4}) {
+    main.sg.set_cell(col::Tyyli, r, "3");
+    main.sg.set_cell(col::Lahtohinta, r, "");
+    main.sg.set_cell(col::Korotus, r, "");
+    main.sg.set_cell(col::OstaHeti, r, "15.00");
+    main.sg.set_cell(col::Kpl, r, "2");
+  }
+  const Grid before = main.sg;
+  main.XiButton6Click();
+  tick(w.mkt);
+  w.kauppatapa.item_index = 0;
+  w.teeClick();
+  EXPECT_EQ(main.sg.row(2), before.row(2));
+  EXPECT_EQ(main.sg.row(4), before.row(4));
+  EXPECT_EQ(t.dialogs.last(),
+            "Kauppatapaa ei voitu muuttaa 2 kohteeseen, koska huutokaupassa myyd\xe4\xe4n vain "
+            "yksi kappale (rivit 2, 4).\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
 }
 
 TEST_F(Window, ClosedListingsGetTheChangeAndTheirOwnUndo) {

@@ -105,9 +105,10 @@ TEST_F(OpenListings, BothRoutesFillTheSameRowsFromTheSameListings) {
     EXPECT_EQ(b[ocol::Url], www() + "kohteet/polkupy-r-28-huollettu/" + id_of(bike));
     const auto& c = web_rows.at(id_of(coat));
     EXPECT_EQ(c[ocol::OstaHeti], "35.00");
+    // The lists name the first picture only; the count is the listing's own all the same.
+    EXPECT_EQ(b[ocol::Kuvia], "2");
     if (details) {
       EXPECT_EQ(b[ocol::Huutaja], "\xe4ij\xe4");
-      EXPECT_EQ(b[ocol::Kuvia], "2");
       EXPECT_EQ(b[ocol::Osasto], "Polkupy\xf6r\xe4t");
       EXPECT_EQ(c[ocol::AU], "4");
       EXPECT_EQ(b[ocol::Sulkeutuu].size(), 11u);
@@ -245,6 +246,9 @@ TEST_F(OpenListings, EditingOneListingSavesThroughTheEditPages) {
   EXPECT_EQ(e.caption, "Kohteen muokkaus");
   EXPECT_EQ(e.Title.text, cups);
   EXPECT_FALSE(e.Valitsekuva.enabled);
+  // The empty slots say the listing's pictures stay, and how many it has.
+  EXPECT_EQ(e.XiPanel3.caption, "Kuvat s\xe4ilyv\xe4t ennallaan");
+  EXPECT_EQ(e.Kuvatieto.caption, "Kuvia " + std::to_string(item(id_of(cups)).pictures.size()));
   e.Title.text = "Kahvikupit 6 kpl, Arabia";
   e.Startprice.text = "12";
   e.StartpriceExit();

@@ -171,6 +171,11 @@ TEST_F(Sales, SaveAndOpenBothFormats) {
     const std::string name = t.dir.folder() + "myydyt" + ext;
     t.dialogs.files = {{true, name, 1}};
     ASSERT_TRUE(f().save_list()) << ext;
+    // The first dialog starts in the data folder, which the user can write; the program's
+    // own folder need not be.
+    if (std::string(ext) == ".vks") {
+      EXPECT_EQ(t.dialogs.file_requests.back().initial_dir, t.app->data_folder);
+    }
     EXPECT_FALSE(f().sales_list_modified);
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);

@@ -1,0 +1,18 @@
+#pragma once
+// The message of a fetch that failed, the same for every window that fetches from the
+// marketplace.
+#include <string>
+
+class App;
+class Form;
+
+// Shown after the caption of a list window whose last fetch failed.
+inline constexpr const char* fetch_failure_note = " \x96 haku ep\xe4onnistui";
+
+// A fetch failed: the failure's message and the offer of the error log. list_window: the
+// window whose list the fetch was to fill; its caption says so until clear_fetch_failure.
+// rows_kept: that list still shows the rows of an earlier fetch.
+void fetch_failure(App& app, const std::string& not_fetched, Form* list_window = nullptr,
+                   bool rows_kept = false);
+// A new fetch begins: the caption loses the note of a failed one.
+void clear_fetch_failure(Form& list_window);
