@@ -16,6 +16,9 @@ struct Deployment {
   std::string tuvorakuva_name;  // VORKALO_TUVORAKUVA_NAME: the branded host's display name
   std::string data_dir;    // VORKALO_DATA_DIR: use this data folder instead of choosing one
   std::string open_route;  // "api" or "website"
+  // VORKALO_CA_FILE: the certificate authorities https peers are checked against instead
+  // of the system's (a test marketplace's own); empty = the system's.
+  std::string ca_file;
 
   // Reads the VORKALO_* variables; unset ones keep the defaults.
   static Deployment from_environment();

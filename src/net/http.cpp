@@ -29,6 +29,7 @@ void create_xmlhttp(App& app, bool use_winhttp, const std::string& useragent) {
   app.statuskoodi.clear();
   const std::string progid = xmlhttp_progid(use_winhttp);
   app.xmlhttp = std::make_unique<HttpTransport>(progid, useragent);
+  app.xmlhttp->set_ca_file(path_to_os(app.deployment().ca_file));
   if (!app.xmlhttp->ok()) {
     app.virhelogi(progid + " luominen ep\xe4onnistui!");
     app.dialogs().show_message("Virhe: Vorkalo vaatii toimiakseen " + progid);

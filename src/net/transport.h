@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ class HttpTransport {
   // Drops every cookie (tests and a fresh sign-in use it).
   void clear_cookies();
 
+  // https peers are checked against the authorities in this file (a path as the system
+  // gives it) instead of the system's; empty leaves them as they are. Verification stays on.
+  void set_ca_file(const std::string& os_path);
+
  private:
   // One request without following a redirect.
   HttpAnswer transfer(const HttpRequest& request, const std::string& url, const std::string& method,
@@ -68,6 +73,8 @@ class HttpTransport {
   void* easy_ = nullptr;
   void* multi_ = nullptr;
   bool busy_ = false;
+  // Per origin, the idle timeout its answers announced (Keep-Alive: timeout=N), seconds.
+  std::map<std::string, long> keep_alive_;
 };
 
 // An address as it goes on the wire: blanks, controls and bytes outside ASCII
