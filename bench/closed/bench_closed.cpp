@@ -63,7 +63,7 @@ void fill(benchmark::State& state, bool warm) {
   if (warm) f.xb5Click();  // fills the cache once
   double cpu = 0, floor = 0;
   int rows = 0;
-  int pumps = 0, requests = 0;
+  int pumps = 0, requests = 0, connections = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.results_unsaved = false;
@@ -82,6 +82,7 @@ void fill(benchmark::State& state, bool warm) {
     const bench_network::Floor fl = bench_network::floor_of(server->requests(), network);
     floor += fl.floor_ms;
     requests += fl.requests;
+    connections += fl.connections;
     state.ResumeTiming();
     pumps += test_app->pump.runs - pump_before;
     rows = f.sg.row_count() - 1;
@@ -93,6 +94,7 @@ void fill(benchmark::State& state, bool warm) {
   const double runs = static_cast<double>(state.iterations());
   state.counters["requests"] = requests / runs;
   state.counters["floor_ms"] = floor / runs;
+  state.counters["connections"] = connections / runs;
 }
 
 void BM_FetchFillColdCache(benchmark::State& state) { fill(state, false); }

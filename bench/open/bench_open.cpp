@@ -72,7 +72,7 @@ App& app(bool website) {
 void fetch(benchmark::State& state, bool website) {
   TForm9& f = app(website).form9();
   f.Edit2.text = "2000";
-  int rows = 0, requests = 0;
+  int rows = 0, requests = 0, connections = 0;
   double floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -85,11 +85,13 @@ void fetch(benchmark::State& state, bool website) {
     const bench_network::Floor fl = bench_network::floor_of(server->requests(), network);
     floor += fl.floor_ms;
     requests += fl.requests;
+    connections += fl.connections;
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;
   state.counters["requests"] = requests / static_cast<double>(state.iterations());
   state.counters["floor_ms"] = floor / static_cast<double>(state.iterations());
+  state.counters["connections"] = connections / static_cast<double>(state.iterations());
   state.counters["us_per_listing"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,20 @@ inline std::unique_ptr<Sandbox> start(bool network) {
 
 struct Floor {
   int requests = 0;
+  int connections = 0;     // distinct client ports: each one paid for its own handshakes
   double handling_ms = 0;  // the sandbox's own time over all requests
   double floor_ms = 0;     // requests x round trip + handling
 };
 
 inline Floor floor_of(const std::vector<tuvora_sandbox::LoggedRequest>& log, bool network) {
   Floor f;
+  std::set<int> ports;
   for (const auto& r : log) {
     ++f.requests;
     f.handling_ms += r.duration_ms;
+    ports.insert(r.remote_port);
   }
+  f.connections = static_cast<int>(ports.size());
   f.floor_ms = f.handling_ms + (network ? f.requests * 2.0 * latency_ms : 0.0);
   return f;
 }
