@@ -80,7 +80,9 @@ TEST_F(Https, TokenAndCookiesStayWithTheirHost) {
     EXPECT_EQ(log[1].path, tuvora_sandbox::www_path);
     const bool same_host = base == secure.origin();
     EXPECT_EQ(log[1].header("X-TuvoraApiToken"), same_host ? "TOKEN-123" : "") << base;
-    if (!same_host) EXPECT_FALSE(log[1].has_header("Cookie"));
+    if (!same_host) {
+      EXPECT_FALSE(log[1].has_header("Cookie"));
+    }
   }
 }
 
