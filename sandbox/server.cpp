@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <httplib.h>
+#include <openssl/pem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,8 @@
 
 #include "common.h"
 #include "drop_connection.h"
+#include "relay.h"
+#include "tls.h"
 
 namespace tuvora_sandbox {
 namespace {
@@ -18,6 +21,8 @@ thread_local std::optional<Fault> current_fault;
 thread_local std::uint64_t current_entry = 0;
 thread_local std::chrono::steady_clock::time_point current_start;
 thread_local bool current_counted = false;  // this thread's request is in in_flight_
+// A fault answered before the request's body was read: the connection ends after the answer.
+thread_local bool close_after_answer = false;
 
 // The n-th draw of a fault's generator, in [0, 1): the same seed gives the same hits.
 double fault_draw(std::uint32_t seed, std::uint64_t n) {
@@ -44,9 +49,31 @@ bool LoggedRequest::has_header(const std::string& name) const {
 
 Server::Server() : http_(std::make_unique<httplib::Server>()) { routes(); }
 
+namespace {
+std::unique_ptr<httplib::Server> tls_server(const TlsIdentity& tls) {
+  auto read_pem = [](const std::string& pem, auto reader) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    auto* object = bio ? reader(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    return object;
+  };
+  X509* cert = read_pem(tls.cert_pem, PEM_read_bio_X509);
+  EVP_PKEY* key = read_pem(tls.key_pem, PEM_read_bio_PrivateKey);
+  // The server's context takes references of its own.
+  auto server = std::make_unique<httplib::SSLServer>(cert, key);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return server;
+}
+}  // namespace
+
+Server::Server(const TlsIdentity& tls) : http_(tls_server(tls)), tls_(true) { routes(); }
+
 Server::~Server() { stop(); }
 
-std::string Server::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string Server::origin() const {
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 std::vector<std::pair<std::string, std::string>> Server::deployment() const {
   const std::string o = origin();
@@ -66,16 +93,29 @@ int Server::start(int port) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = false;
   }
-  port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1")
-                    : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (!http_->is_valid()) return port_ = 0;
+  // Behind a relay the server itself listens on a free port and the relay on the one asked.
+  const int own = latency_ms_ > 0 ? 0 : port;
+  port_ = own == 0 ? http_->bind_to_any_port("127.0.0.1")
+                   : (http_->bind_to_port("127.0.0.1", own) ? own : -1);
   if (port_ <= 0) {
     port_ = 0;
     return 0;
   }
   thread_ = std::thread([this] { http_->listen_after_bind(); });
   while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (latency_ms_ > 0) {
+    relay_ = std::make_unique<Relay>();
+    port_ = relay_->start(port, port_, latency_ms_);
+    if (port_ == 0) {
+      stop();
+      return 0;
+    }
+  }
   return port_;
 }
+
+void Server::set_keep_alive_timeout(int seconds) { http_->set_keep_alive_timeout(seconds); }
 
 void Server::stop() {
   {
@@ -83,6 +123,7 @@ void Server::stop() {
     stopping_ = true;
   }
   stopping_cv_.notify_all();
+  if (relay_) relay_->stop();
   if (thread_.joinable()) {
     http_->stop();
     thread_.join();
@@ -161,6 +202,12 @@ void Server::routes() {
   using httplib::Request;
   using httplib::Response;
   http_->set_keep_alive_max_count(1000);
+  // Runs once the answer is written.
+  http_->set_logger([this](const Request& req, const Response&) {
+    if (!close_after_answer) return;
+    close_after_answer = false;
+    close_gracefully(req.local_port > 0 ? req.local_port : port_, req.remote_port);
+  });
   // Headers and body go out in two writes; without this a reused connection waits for
   // the client's delayed acknowledgement (about 40 ms) before the body.
   http_->set_tcp_nodelay(true);
@@ -196,6 +243,7 @@ void Server::routes() {
     if (q != std::string::npos) r.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     r.body = req.body;
+    r.remote_port = req.remote_port;
     r.seq = ++log_seq_;
     current_entry = r.seq;
     log_.push_back(std::move(r));
@@ -218,7 +266,10 @@ void Server::routes() {
     if (current_fault && current_fault->delay_ms > 0 && !current_fault->after)
       delay(lock, current_fault->delay_ms);
     // A status fault answers in place of the route: what the route would do does not happen.
+    // Its body is never read, so the connection cannot carry another request: as a real
+    // server does, it says so in the answer and closes after it.
     if (current_fault && current_fault->status) {
+      close_after_answer = true;
       if (req.path.rfind(api_path, 0) == 0) {
         send_errors(res, current_fault->status, "sandbox_fault", "Palvelussa on h\u00e4iri\u00f6");
       } else {
@@ -240,6 +291,10 @@ void Server::routes() {
         if (--s->in_flight_ == 0) s->idle_cv_.notify_all();
       }
     } done{this};
+    if (close_after_answer) {
+      res.headers.erase("Keep-Alive");
+      res.set_header("Connection", "close");
+    }
     const bool drop = current_fault && current_fault->after && !current_fault->status;
     if (current_entry) {
       std::lock_guard<std::mutex> lock(mutex_);

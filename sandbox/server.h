@@ -19,6 +19,8 @@ class Server;
 }
 
 namespace tuvora_sandbox {
+class Relay;
+struct TlsIdentity;
 
 // Paths under the server address. Marketplace paths contain "tuvora" as the program
 // expects of marketplace addresses.
@@ -65,6 +67,7 @@ struct LoggedRequest {
   std::uint64_t seq = 0;
   double duration_ms = 0;  // the server's own handling time, answer writing excluded
   bool dropped = false;    // answered by closing the connection (a processed-answer-lost fault)
+  int remote_port = 0;     // the client's end of the connection: the same on a reused one
   // First header of that name (case-insensitive), "" when absent.
   std::string header(const std::string& name) const;
   bool has_header(const std::string& name) const;
@@ -73,16 +76,24 @@ struct LoggedRequest {
 class Server {
  public:
   Server();
+  // Serves https with the given certificate and key instead of http.
+  explicit Server(const TlsIdentity& tls);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
   // Binds 127.0.0.1 (port 0 = a free one) and serves on a background thread. Returns the
-  // port, or 0 when it cannot bind.
+  // port, or 0 when it cannot bind (or the certificate was not usable).
   int start(int port = 0);
   void stop();
+  // Before start: clients reach the server through a relay that holds every chunk for ms
+  // milliseconds in each direction, as a link with a round trip of twice that would.
+  void set_latency(int ms) { latency_ms_ = ms; }
+  // How long an idle kept-alive connection stays open (announced in every answer).
+  void set_keep_alive_timeout(int seconds);
   int port() const { return port_; }
-  // "http://127.0.0.1:N"
+  bool tls() const { return tls_; }
+  // "http://127.0.0.1:N", or "https://..." when serving TLS
   std::string origin() const;
   std::string api_base() const { return origin() + api_path; }
   std::string www_base() const { return origin() + www_path; }
@@ -128,8 +139,11 @@ class Server {
   void open_routes();
 
   std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<Relay> relay_;
   std::thread thread_;
   int port_ = 0;
+  bool tls_ = false;
+  int latency_ms_ = 0;
   mutable std::mutex mutex_;
   Store store_;
   std::vector<Fault> faults_;

@@ -2,9 +2,13 @@
 // whole fetch and fill with an empty listing cache and with a full one, the program's own
 // processor time per listing (its thread only; the sandbox answers from other threads),
 // the pump runs per listing, sorting the filled grid, and the page walk over growing input.
+// VORKALO_BENCH_NETWORK=1: the sandbox serves https behind a link of 20 ms each way, one
+// round of each fetch, and the fetches are set beside their floor (one round trip per
+// request plus the sandbox's handling).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,13 +16,19 @@
 #include "app/app.h"
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
+#include "network_sandbox.h"
 #include "queue/tform1.h"
 #include "server.h"
 #include "test_app.h"
 
 namespace {
 constexpr int listings = 2000;
-std::unique_ptr<tuvora_sandbox::Server> server;
+const bool network = [] {
+  const char* v = std::getenv("VORKALO_BENCH_NETWORK");
+  return v && *v && *v != '0';
+}();
+std::unique_ptr<bench_network::Sandbox> sandbox;
+tuvora_sandbox::Server* server = nullptr;
 std::unique_ptr<TestApp> test_app;
 
 double thread_cpu_seconds() {
@@ -29,15 +39,11 @@ double thread_cpu_seconds() {
 
 App& app() {
   if (!test_app) {
-    server = std::make_unique<tuvora_sandbox::Server>();
-    server->start(0);
+    sandbox = bench_network::start(network);
+    if (!sandbox) std::abort();
+    server = sandbox->server.get();
     server->seed("bulk");
-    Deployment d;
-    d.api_base = server->api_base();
-    d.www_base = server->www_base();
-    d.maker_base = server->maker_base();
-    d.tuvorakuva_base = server->origin() + tuvora_sandbox::tuvorakuva_path;
-    test_app = std::make_unique<TestApp>(d);
+    test_app = std::make_unique<TestApp>(sandbox->deployment());
     test_app->clock.tick = 1000;
     test_app->clock.local = SystemClock().now();
     App& a = *test_app->app;
@@ -55,9 +61,9 @@ void fill(benchmark::State& state, bool warm) {
   f.Edit2.text = std::to_string(listings + 100);
   const std::string cache = a.data_folder + "cache";
   if (warm) f.xb5Click();  // fills the cache once
-  double cpu = 0;
+  double cpu = 0, floor = 0;
   int rows = 0;
-  int pumps = 0;
+  int pumps = 0, requests = 0, connections = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.results_unsaved = false;
@@ -67,10 +73,17 @@ void fill(benchmark::State& state, bool warm) {
       std::filesystem::create_directory(cache);
     }
     const int pump_before = test_app->pump.runs;
+    server->clear_requests();
     state.ResumeTiming();
     const double c0 = thread_cpu_seconds();
     f.xb5Click();
     cpu += thread_cpu_seconds() - c0;
+    state.PauseTiming();
+    const bench_network::Floor fl = bench_network::floor_of(server->requests(), network);
+    floor += fl.floor_ms;
+    requests += fl.requests;
+    connections += fl.connections;
+    state.ResumeTiming();
     pumps += test_app->pump.runs - pump_before;
     rows = f.sg.row_count() - 1;
   }
@@ -78,12 +91,22 @@ void fill(benchmark::State& state, bool warm) {
   state.counters["rows"] = rows;
   state.counters["cpu_ms_per_listing"] = n > 0 ? cpu * 1000 / n : 0;
   state.counters["pumps_per_listing"] = n > 0 ? pumps / n : 0;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["requests"] = requests / runs;
+  state.counters["floor_ms"] = floor / runs;
+  state.counters["connections"] = connections / runs;
 }
 
 void BM_FetchFillColdCache(benchmark::State& state) { fill(state, false); }
 void BM_FetchFillWarmCache(benchmark::State& state) { fill(state, true); }
-BENCHMARK(BM_FetchFillColdCache)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FetchFillWarmCache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FetchFillColdCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(network ? 1 : 2)
+    ->UseRealTime();
+BENCHMARK(BM_FetchFillWarmCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(network ? 1 : 3)
+    ->UseRealTime();
 
 void sort_by(benchmark::State& state, int item) {
   TForm5& f = app().form5();

@@ -1,27 +1,38 @@
 // The open listings window against the sandbox with 1,000 more open listings of the demo
 // seller: the whole fetch and fill over the API and over the website's own pages, sorting
 // 5,000 rows by each kind of key, and the walks over a thousand listings' pages.
+// VORKALO_BENCH_NETWORK=1: the sandbox serves https behind a link of 20 ms each way, one
+// round of each fetch, and the fetches are set beside their floor (one round trip per
+// request plus the sandbox's handling).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/app.h"
 #include "listings/open_listings.h"
 #include "listings/tform9.h"
+#include "network_sandbox.h"
 #include "queue/tform1.h"
 #include "server.h"
 #include "test_app.h"
 
 namespace {
 constexpr int listings = 1000;
-std::unique_ptr<tuvora_sandbox::Server> server;
+const bool network = [] {
+  const char* v = std::getenv("VORKALO_BENCH_NETWORK");
+  return v && *v && *v != '0';
+}();
+std::unique_ptr<bench_network::Sandbox> sandbox;
+tuvora_sandbox::Server* server = nullptr;
 std::unique_ptr<TestApp> apps[2];
 
 App& app(bool website) {
   if (!server) {
-    server = std::make_unique<tuvora_sandbox::Server>();
-    server->start(0);
+    sandbox = bench_network::start(network);
+    if (!sandbox) std::abort();
+    server = sandbox->server.get();
     server->seed("demo");
     server->with_store([](tuvora_sandbox::Store& s) {
       const tuvora_sandbox::Id seller = s.user_by_name("demo")->id;
@@ -45,10 +56,7 @@ App& app(bool website) {
   }
   std::unique_ptr<TestApp>& t = apps[website ? 1 : 0];
   if (!t) {
-    Deployment d;
-    d.api_base = server->api_base();
-    d.www_base = server->www_base();
-    d.maker_base = server->maker_base();
+    Deployment d = sandbox->deployment();
     d.open_route = website ? "website" : "api";
     t = std::make_unique<TestApp>(d);
     t->clock.tick = 1000;
@@ -64,23 +72,37 @@ App& app(bool website) {
 void fetch(benchmark::State& state, bool website) {
   TForm9& f = app(website).form9();
   f.Edit2.text = "2000";
-  int rows = 0;
+  int rows = 0, requests = 0, connections = 0;
+  double floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.tyhjennalistaClick();
+    server->clear_requests();
     state.ResumeTiming();
     f.xb5Click();
+    state.PauseTiming();
     rows = f.sg9.row_count() - 1;
+    const bench_network::Floor fl = bench_network::floor_of(server->requests(), network);
+    floor += fl.floor_ms;
+    requests += fl.requests;
+    connections += fl.connections;
+    state.ResumeTiming();
   }
   state.counters["rows"] = rows;
+  state.counters["requests"] = requests / static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor / static_cast<double>(state.iterations());
+  state.counters["connections"] = connections / static_cast<double>(state.iterations());
   state.counters["us_per_listing"] =
       benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_FetchApi(benchmark::State& state) { fetch(state, false); }
 void BM_FetchWebsite(benchmark::State& state) { fetch(state, true); }
-BENCHMARK(BM_FetchApi)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FetchWebsite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FetchApi)->Unit(benchmark::kMillisecond)->Iterations(network ? 1 : 5)->UseRealTime();
+BENCHMARK(BM_FetchWebsite)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(network ? 1 : 5)
+    ->UseRealTime();
 
 void BM_Sort5000(benchmark::State& state) {
   const int column = static_cast<int>(state.range(0));

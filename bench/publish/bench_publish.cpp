@@ -2,7 +2,9 @@
 // sandbox marketplace in this process: wall time of the run beside the sum of the sandbox's
 // own handling times of the requests it received (goal: the program adds at most 20 %),
 // and the longest stretch without a pump run (the stop button waits at most that long).
-//   bench_publish [ROUNDS]   (default 3; the median round is reported)
+// --network: the sandbox serves https behind a link of 20 ms each way, and the run is set
+// beside its floor, one round trip per request plus the sandbox's handling (goal: 1.15).
+//   bench_publish [ROUNDS] [--network]   (default 3; the median round is reported)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "network_sandbox.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
 #include "queue/listing_row.h"
@@ -21,11 +24,13 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 struct Round {
-  double wall_ms = 0, server_ms = 0, longest_gap_ms = 0;
+  double wall_ms = 0, server_ms = 0, floor_ms = 0, longest_gap_ms = 0;
   int requests = 0, ok = 0;
+  double ratio() const { return wall_ms / floor_ms; }
 };
+bool network = false;
 
-// A photo-like picture: smooth colour with noise, about 60 kB as JPEG.
+// A photo-like picture: smooth colour with noise, about 80 kB as JPEG.
 void prepare_pictures(const std::string& folder, int count) {
   std::uint32_t state = 12345;
   for (int k = 0; k < count; ++k) {
@@ -44,14 +49,11 @@ void prepare_pictures(const std::string& folder, int count) {
   }
 }
 
-Round one_round(tuvora_sandbox::Server& server) {
+Round one_round(bench_network::Sandbox& sandbox) {
+  tuvora_sandbox::Server& server = *sandbox.server;
   server.reset();
   server.seed("demo");
-  Deployment d;
-  d.api_base = server.api_base();
-  d.www_base = server.www_base();
-  d.maker_base = server.maker_base();
-  TestApp t(d);
+  TestApp t(sandbox.deployment());
   t.clock.tick = 1000;
   t.clock.local = SystemClock().now();
   App& app = *t.app;
@@ -98,38 +100,46 @@ Round one_round(tuvora_sandbox::Server& server) {
   Round round;
   round.wall_ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
   round.longest_gap_ms = gap;
-  for (const auto& r : server.requests()) {
-    round.server_ms += r.duration_ms;
-    ++round.requests;
-  }
+  const bench_network::Floor floor = bench_network::floor_of(server.requests(), network);
+  round.server_ms = floor.handling_ms;
+  round.floor_ms = floor.floor_ms;
+  round.requests = floor.requests;
   for (int r = 1; r <= 100; ++r) round.ok += g.cell(col::Tila, r) == "OK";
   return round;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  tuvora_sandbox::Server server;
-  if (!server.start(0)) {
+  int rounds = 3;
+  for (int k = 1; k < argc; ++k) {
+    if (std::string(argv[k]) == "--network")
+      network = true;
+    else
+      rounds = std::max(1, std::atoi(argv[k]));
+  }
+  const auto sandbox = bench_network::start(network);
+  if (!sandbox) {
     std::fprintf(stderr, "bench_publish: the sandbox did not start\n");
     return 1;
   }
+  if (network)
+    std::printf("https behind a link of %d ms each way (round trip %d ms)\n",
+                bench_network::latency_ms, 2 * bench_network::latency_ms);
   std::vector<Round> all;
   for (int k = 0; k < rounds; ++k) {
-    all.push_back(one_round(server));
+    all.push_back(one_round(*sandbox));
     const Round& r = all.back();
     std::printf(
-        "round %d: %d/100 published, %d requests, run %.0f ms, sandbox %.0f ms, "
+        "round %d: %d/100 published, %d requests, run %.0f ms, sandbox %.0f ms, floor %.0f ms, "
         "ratio %.2f, longest pump gap %.1f ms\n",
-        k + 1, r.ok, r.requests, r.wall_ms, r.server_ms, r.wall_ms / r.server_ms, r.longest_gap_ms);
+        k + 1, r.ok, r.requests, r.wall_ms, r.server_ms, r.floor_ms, r.ratio(), r.longest_gap_ms);
   }
-  std::sort(all.begin(), all.end(), [](const Round& a, const Round& b) {
-    return a.wall_ms / a.server_ms < b.wall_ms / b.server_ms;
-  });
+  std::sort(all.begin(), all.end(),
+            [](const Round& a, const Round& b) { return a.ratio() < b.ratio(); });
   const Round& m = all[all.size() / 2];
   std::printf(
-      "median: run %.0f ms over sandbox %.0f ms = %.2f (goal <= 1.20); longest pump "
-      "gap %.1f ms (goal <= 50)\n",
-      m.wall_ms, m.server_ms, m.wall_ms / m.server_ms, m.longest_gap_ms);
+      "median: run %.0f ms over floor %.0f ms = %.2f (goal <= %s); longest pump gap %.1f ms "
+      "(goal <= 50)\n",
+      m.wall_ms, m.floor_ms, m.ratio(), network ? "1.15" : "1.20", m.longest_gap_ms);
   return 0;
 }

@@ -25,5 +25,6 @@ Deployment Deployment::from_environment() {
   d.tuvorakuva_name = env_or("VORKALO_TUVORAKUVA_NAME", "Tuvorakuva");
   d.data_dir = path_from_os(env_or("VORKALO_DATA_DIR", ""));
   d.open_route = env_or("VORKALO_OPEN_ROUTE", "api");
+  d.ca_file = path_from_os(env_or("VORKALO_CA_FILE", ""));
   return d;
 }

@@ -5,7 +5,7 @@
 
 #include "net/session.h"
 
-// api_base, www_base and maker_base come from ServiceAddresses.
+// api_base, www_base, maker_base and ca_file come from ServiceAddresses.
 struct Deployment : ServiceAddresses {
   std::string aijaa_base;
   std::string imgur_base;

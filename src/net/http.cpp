@@ -29,6 +29,7 @@ bool create_xmlhttp(NetSession& app, bool use_winhttp, const std::string& userag
   app.statuskoodi.clear();
   const std::string progid = xmlhttp_progid(use_winhttp);
   app.xmlhttp = std::make_unique<HttpTransport>(progid, useragent);
+  app.xmlhttp->set_ca_file(path_to_os(app.deployment().ca_file));
   if (app.xmlhttp->ok()) return true;
   app.virhelogi(progid + " luominen ep\xe4onnistui!");
   return false;

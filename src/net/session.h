@@ -17,6 +17,9 @@ struct ServiceAddresses {
   std::string api_base;    // marketplace API, ends in "1.1/"
   std::string www_base;    // marketplace website
   std::string maker_base;  // maker's site: version file, update, help pages
+  // VORKALO_CA_FILE: https peers are checked against the authorities in this file instead
+  // of the system's (the sandbox's own); empty keeps the system's.
+  std::string ca_file;
 };
 
 class NetSession {

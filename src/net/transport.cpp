@@ -37,6 +37,30 @@ size_t read_body(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The "timeout" of an answer's Keep-Alive header: how long its server keeps an idle
+// connection open.
+struct KeepAlive {
+  long timeout_s = -1;
+};
+
+size_t read_header(char* data, size_t size, size_t count, void* user) {
+  const std::string_view line(data, size * count);
+  constexpr std::string_view name = "keep-alive:";
+  if (line.size() > name.size()) {
+    std::string head(line.substr(0, name.size()));
+    for (char& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const size_t at = line.find("timeout=");
+    if (head == name && at != std::string_view::npos) {
+      long seconds = 0;
+      size_t k = at + 8;
+      for (; k < line.size() && k < at + 14 && line[k] >= '0' && line[k] <= '9'; ++k)
+        seconds = seconds * 10 + (line[k] - '0');
+      if (k > at + 8) static_cast<KeepAlive*>(user)->timeout_s = seconds;
+    }
+  }
+  return size * count;
+}
+
 CURL* E(void* p) { return static_cast<CURL*>(p); }
 CURLM* M(void* p) { return static_cast<CURLM*>(p); }
 
@@ -83,6 +107,12 @@ HttpTransport::~HttpTransport() {
 
 void HttpTransport::clear_cookies() {
   if (easy_) curl_easy_setopt(E(easy_), CURLOPT_COOKIELIST, "ALL");
+}
+
+void HttpTransport::set_ca_file(const std::string& os_path) {
+  // libcurl copies the text. Nothing is set for the system's: a null would drop the
+  // built-in bundle rather than restore it.
+  if (easy_ && !os_path.empty()) curl_easy_setopt(E(easy_), CURLOPT_CAINFO, os_path.c_str());
 }
 
 namespace {
@@ -277,16 +307,24 @@ HttpAnswer HttpTransport::transfer(const HttpRequest& rq, const std::string& url
     std::string line = value.empty() ? rq.names[i] + ";" : rq.names[i] + ": " + value;
     headers = curl_slist_append(headers, line.c_str());
   }
-  // A request with a body goes on a connection of its own, opened for it and closed after
-  // it. On a kept-alive connection that the server has closed meanwhile, libcurl would send
-  // the request again (the body cannot be rewound, so that a request the server may have
-  // processed is never sent twice: the request failed without reaching the server). And a
-  // connection that carried a body may still hold what a later request would read as its
-  // own answer (a body the server answered early without reading, an answer that was lost):
-  // under faults a probe read another listing's answer. Reads keep sharing connections.
-  const long own_connection = method == "GET" ? 0L : 1L;
+  // Requests share kept-alive connections. One idle for as long as its server keeps one
+  // open may be closing at that very moment, so it is not taken again; a request that
+  // meets a connection closed under it fails (its body is never rewound and sent again) and
+  // the caller's probe decides. A request with an empty body gets a connection of its own:
+  // libcurl would send it again on a fresh one, body or not.
+  const Origin target = origin_of(url);
+  const std::string key = target.scheme + "://" + target.host + ":" + target.port;
+  const auto known = keep_alive_.find(key);
+  // Whole seconds of idleness, cut down: an announced timeout of T seconds allows reuse
+  // of connections idle for less than T - 1 s. Without an announcement: less than 3 s.
+  const long max_idle = known != keep_alive_.end() ? std::max(known->second - 2, 0L) : 2L;
+  curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, max_idle);
+  const long own_connection = method != "GET" && rq.body.empty() ? 1L : 0L;
   curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, own_connection);
   curl_easy_setopt(c, CURLOPT_FORBID_REUSE, own_connection);
+  KeepAlive seen;
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, read_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &seen);
   if (method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
@@ -344,6 +382,7 @@ HttpAnswer HttpTransport::transfer(const HttpRequest& rq, const std::string& url
       a.content_type = type;
   }
   curl_multi_remove_handle(M(multi_), c);  // aborts a transfer still under way
+  if (seen.timeout_s >= 0) keep_alive_[key] = seen.timeout_s;
   curl_slist_free_all(headers);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
   return a;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ class HttpTransport {
   const HttpFailure& last_failure() const { return last_failure_; }
   // Longest wait of any request in milliseconds; 0 = each request's own time-out.
   int longest_wait_ms = 0;
+  // https peers are checked against the authorities in this file (a path as the system
+  // gives it) instead of the system's; empty leaves them as they are. Verification stays on.
+  void set_ca_file(const std::string& os_path);
 
  private:
   HttpAnswer exchange(const HttpRequest& request, Pump& pump, const bool& stop_flag);
@@ -88,6 +92,8 @@ class HttpTransport {
   bool busy_ = false;
   std::uint64_t failures_ = 0;
   HttpFailure last_failure_;
+  // Per origin, the idle timeout its answers announced (Keep-Alive: timeout=N), seconds.
+  std::map<std::string, long> keep_alive_;
 };
 
 // Whether a request failed since the watch was made (a null transport never fails).

@@ -45,11 +45,16 @@ int row_of_listing(const Grid& sg, const std::string& number, const std::string&
 }  // namespace
 
 std::string picture_upload_body(const std::string& jpeg_bytes) {
-  const std::string b = picture_boundary;
-  return "--" + b + "\r\n" +
-         "Content-Disposition: form-data; name=\"image\"; filename=\"file\"\r\n"
-         "Content-Type: image/jpeg\r\n\r\n" +
-         jpeg_bytes + "\r\n" + "--" + b + "--\r\n";
+  const std::string_view b = picture_boundary;
+  constexpr std::string_view head =
+      "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"file\"\r\n"
+      "Content-Type: image/jpeg\r\n\r\n";
+  // One allocation: the picture is most of the body.
+  std::string body;
+  body.reserve(2 * b.size() + head.size() + jpeg_bytes.size() + 12);
+  body.append("--").append(b).append(head).append(jpeg_bytes);
+  body.append("\r\n--").append(b).append("--\r\n");
+  return body;
 }
 
 std::string UploadFile2(App& app, const std::string& address, const std::string& file) {
@@ -64,6 +69,12 @@ std::string upload_picture(App& app, const std::string& address, const std::stri
     app.virhelogi("Kuvatiedostoa ei voitu lukea: " + file);
     return {};
   }
+  return upload_picture_bytes(app, address, bytes, timeout_ms);
+}
+
+std::string upload_picture_bytes(App& app, const std::string& address, const std::string& bytes,
+                                 int timeout_ms) {
+  if (!app.form1().check_api_token()) return {};
   if (!app.xmlhttp) return {};
   HttpRequest rq;
   rq.method = "POST";

@@ -19,6 +19,9 @@ std::string UploadFile2(App& app, const std::string& address, const std::string&
 // UploadFile2 with another wait (tests).
 std::string upload_picture(App& app, const std::string& address, const std::string& file,
                            int timeout_ms);
+// The same with the picture's bytes already read.
+std::string upload_picture_bytes(App& app, const std::string& address,
+                                 const std::string& jpeg_bytes, int timeout_ms);
 
 // "vki<number>_<address key>.jpg" in the pictures folder (the temporary folder when it is
 // missing): the name follows the picture, not the slot it happens to be in, so a file found

@@ -277,16 +277,9 @@ int RowRef::locate(const Grid& grid) {
 }
 
 namespace {
-bool is_jpeg_file(const std::string& path) {
-  std::string bytes;
-  if (!read_file(path, bytes)) return false;
-  return bytes.size() >= 3 && bytes[0] == '\xff' && bytes[1] == '\xd8' && bytes[2] == '\xff';
-}
-
-bool decodes_as_jpeg(const std::string& path) {
-  std::string bytes;
+bool decodes_as_jpeg(const std::string& bytes) {
   Bitmap bitmap;
-  return read_file(path, bytes) && decode_jpeg(bytes, bitmap, max_decoded_pixels);
+  return !bytes.empty() && decode_jpeg(bytes, bitmap, max_decoded_pixels);
 }
 }  // namespace
 
@@ -335,20 +328,24 @@ RowRef PublishRun::ref_of(int row) const {
   return by_listing_number ? RowRef::by_listing_number(grid, row) : RowRef(grid, row);
 }
 
-bool PublishRun::picture_files(RowRef& ref, std::vector<std::string>& files) {
+bool PublishRun::picture_files(RowRef& ref, std::vector<std::string>& files,
+                               std::vector<std::string>& bytes) {
   const int r = ref.locate(grid);
   if (r < 0) return false;
   const std::string folder = app.data_folder + "ilmoitustenkuvat";
   for (const std::string& name : split_slots(grid.cell(col::Image, r))) {
     const std::string file = palautakuvatiedosto(folder, name, app.data_folder);
     if (file.empty()) continue;
+    std::string content;
+    if (!read_file(file, content)) content.clear();
     // A list file names any path: only pictures of the pictures folder go out. A row naming
     // another file fails before anything is sent.
-    if (!file_inside_folder(file, folder) || !decodes_as_jpeg(file)) {
+    if (!file_inside_folder(file, folder) || !decodes_as_jpeg(content)) {
       app.virhelogi("Kuvaa ei l\xe4hetetty, se ei ole kuvakansion JPEG-kuva: " + name);
       return false;
     }
     files.push_back(file);
+    bytes.push_back(std::move(content));
   }
   return true;
 }
@@ -412,8 +409,8 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   FormFields fields;
   listing_fields(fields, grid, r0, seller, times);
   const std::vector<std::string> headers{"Content-Type", "X-TuvoraApiToken"};
-  std::vector<std::string> files;
-  if (!picture_files(ref, files)) {
+  std::vector<std::string> files, pictures;
+  if (!picture_files(ref, files, pictures)) {
     fail(ref, {}, false);
     return RowEnd::Next;
   }
@@ -454,8 +451,10 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   // 8. stopped: the listing stays unpublished with its id in the row
   if (app.stop_flag) return RowEnd::Stop;
   // 9. pictures
-  for (const std::string& file : files) {
-    const std::string reply = UploadFile2(app, api_base + "items/" + id + "/images", file);
+  // Every picture decoded as JPEG before the create; the bytes read then are what is sent.
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string reply = upload_picture_bytes(app, api_base + "items/" + id + "/images",
+                                                   pictures[k], picture_upload_timeout_ms);
     if (reply.find("images") == std::string::npos) {
       fail(ref, "API, Virhe kuvanlis\xe4yksess\xe4..", false);
       return RowEnd::Next;

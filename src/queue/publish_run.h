@@ -141,7 +141,8 @@ struct PublishRun {
   void advance();
   void fail(RowRef& ref, const std::string& log_line, bool clear_id);
   RowRef ref_of(int row) const;
-  bool picture_files(RowRef& ref, std::vector<std::string>& files);
+  // The row's picture files and their bytes, read once (empty when unreadable).
+  bool picture_files(RowRef& ref, std::vector<std::string>& files, std::vector<std::string>& bytes);
   bool renew_token();
   void journal_warning();
 };

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "util/text.h"
 
@@ -69,10 +67,34 @@ bool file_inside_folder(std::string_view file, std::string_view folder) {
 }
 
 bool read_file(std::string_view path, std::string& bytes) {
-  std::ifstream in(os(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // Sized reads: the file's size as the first guess, then on until the end, so a file that
+  // grows meanwhile or reports no size (a pipe, /proc) is still read whole.
+  const int fd = ::open(os(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::size_t size =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string out;
+  out.resize(size + 1);
+  std::size_t at = 0;
+  bool ok = true;
+  for (;;) {
+    if (at == out.size()) out.resize(out.size() * 2 + 4096);
+    const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  if (!ok) return false;
+  out.resize(at);
+  bytes = std::move(out);
+  return true;
 }
 
 bool write_file_atomic(std::string_view path, std::string_view bytes) {

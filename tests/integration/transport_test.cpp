@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "net/http.h"
 #include "queue/tform1.h"
@@ -193,6 +194,79 @@ TEST_F(Transport, SecondRequestFromThePumpIsRefused) {
   EXPECT_FALSE(xmlhttpget(app(), www(), {}, {}, 5000).empty());
   EXPECT_EQ(inner, "");
   EXPECT_EQ(app().errorlog.lines.size(), 1u);
+}
+
+// Reads and requests with a body, a multipart upload among them, go on one kept-alive
+// connection.
+TEST_F(Transport, RequestsShareTheConnection) {
+  xmlhttpget(app(), www(), {}, {}, 10000);
+  http_send(app(), "POST", www() + "haku", {"Content-Type"}, {"application/x-www-form-urlencoded"},
+            10000, "seller=demo");
+  http_send(app(), "PUT", api() + "items/50000001", {}, {}, 10000, "status=published");
+  UploadHttpPost(app(), sandbox().origin() + "/aijaa/upload.php", www(), {"nimi"}, {"kuva"}, {},
+                 {});
+  xmlhttpget(app(), www(), {}, {}, 10000);
+  const auto log = sandbox().requests();
+  ASSERT_EQ(log.size(), 5u);
+  for (const auto& r : log) EXPECT_EQ(r.remote_port, log[0].remote_port) << r.method << r.path;
+}
+
+// A fault answered before the body was read ends the connection: the unread body, here a
+// request of its own, is never taken for the next request.
+TEST_F(Transport, EarlyAnswerClosesTheConnection) {
+  Fault refused;
+  refused.method = "POST";
+  refused.path_prefix = std::string(tuvora_sandbox::www_path) + "haku";
+  refused.status = 503;
+  refused.times = 1;
+  sandbox().add_fault(refused);
+  const std::string smuggled = "GET /tuvora/www/omasivu HTTP/1.1\r\nHost: x\r\n\r\n";
+  EXPECT_NE(http_send(app(), "POST", www() + "haku", {}, {}, 10000, smuggled), "");
+  EXPECT_NE(xmlhttpget(app(), www(), {}, {}, 10000), "") << last_log();
+  const auto log = sandbox().requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].path, std::string(tuvora_sandbox::www_path) + "haku");
+  EXPECT_EQ(log[1].path, tuvora_sandbox::www_path);
+  EXPECT_NE(log[1].remote_port, log[0].remote_port);
+}
+
+// An answer lost after the work was done: the request fails and is not sent again, and the
+// next one goes on a new connection.
+TEST_F(Transport, LostAnswerOnAReusedConnectionIsNotSentAgain) {
+  xmlhttpget(app(), www(), {}, {}, 10000);
+  Fault lost;
+  lost.method = "PUT";
+  lost.path_prefix = std::string(tuvora_sandbox::api_path) + "items/";
+  lost.after = true;
+  lost.times = 1;
+  sandbox().add_fault(lost);
+  EXPECT_EQ(http_send(app(), "PUT", api() + "items/50000001", {}, {}, 10000, "status=closed"), "");
+  EXPECT_NE(http_send(app(), "PUT", api() + "items/50000001", {}, {}, 10000, "status=closed"), "");
+  const auto log = sandbox().requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[1].remote_port, log[0].remote_port);
+  EXPECT_TRUE(log[1].dropped);
+  EXPECT_NE(log[2].remote_port, log[1].remote_port);
+}
+
+// A connection idle for about as long as the server keeps one is not used again: the
+// server may be closing it just then, and a request with a body on it would be lost.
+TEST_F(Transport, IdleConnectionNearTheServersKeepAliveIsNotReused) {
+  struct Restore {
+    ~Restore() { sandbox().set_keep_alive_timeout(5); }
+  } restore;
+  sandbox().set_keep_alive_timeout(2);
+  auto post = [&] {
+    return http_send(app(), "POST", www() + "haku", {}, {}, 10000, "seller=demo");
+  };
+  EXPECT_NE(post(), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_NE(post(), "");
+  EXPECT_NE(post(), "");
+  const auto log = sandbox().requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[1].remote_port, log[0].remote_port);
+  EXPECT_EQ(log[2].remote_port, log[1].remote_port);
 }
 
 }  // namespace

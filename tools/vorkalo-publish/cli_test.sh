@@ -3,6 +3,7 @@
 # a row the checks refuse exits 1 with the program's message; with 30 % of the create,
 # picture and publish requests failing, running it again until it exits 0 publishes every
 # marked row exactly once and writes the states and new ids back into the list.
+# A fourth argument --tls runs the sandbox over https (the tool trusts VORKALO_CA_FILE).
 set -euo pipefail
 tool=$1
 sandbox=$2
@@ -11,7 +12,7 @@ examples=$3
 cp "$examples/esimerkkilista.vki" "$list"
 
 open_listings() {
-  curl -sf "$origin/_sandbox/items" | grep '"seller":1000001' | grep -cE '"status":"(open|waiting)"' || true
+  admin -sf "$origin/_sandbox/items" | grep '"seller":1000001' | grep -cE '"status":"(open|waiting)"' || true
 }
 before=$(open_listings)
 
@@ -61,7 +62,7 @@ seed=1
 for kind in '"status": 503' '"after": true'; do
   for route in '"POST", "path": "/tuvora/api/1.1/items$"' '"POST", "path": "/tuvora/api/1.1/items/"' \
     '"PUT", "path": "/tuvora/api/1.1/items/"'; do
-    curl -sf -X POST "$origin/_sandbox/faults" \
+    admin -sf -X POST "$origin/_sandbox/faults" \
       -d "{\"method\": $route, $kind, \"rate\": 0.17, \"seed\": $seed}" >/dev/null
     seed=$((seed + 1))
   done
@@ -84,7 +85,7 @@ for r in 1 2 3 5 9; do
 done
 
 # Exactly one published listing per row (waiting for its start minute, or open).
-curl -sf "$origin/_sandbox/items" >"$work/items"
+admin -sf "$origin/_sandbox/items" >"$work/items"
 published=$(grep '"seller":1000001' "$work/items" | grep -E '"status":"(open|waiting)"' |
   grep -o '"title":"[^"]*"' | sort)
 [ "$(echo "$published" | uniq -d)" = "" ] || fail "duplicates: $(echo "$published" | uniq -d)"

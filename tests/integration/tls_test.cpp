@@ -1,0 +1,114 @@
+// The transport over https against the sandbox serving TLS with a certificate of its own:
+// the certificate is checked against the authority the deployment names, and the rules
+// for redirects hold on the wire (no step down to http, the token stays with its host).
+#include "tls.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "net/transport.h"
+#include "server.h"
+#include "temp_dir.h"
+#include "test_app.h"
+
+namespace {
+using tuvora_sandbox::Server;
+
+struct Https : ::testing::Test {
+  static inline tuvora_sandbox::TlsIdentity identity = tuvora_sandbox::make_tls_identity();
+  TempDir dir;
+  std::string ca_file = dir.folder() + "ca.pem";
+  Server secure{identity};
+  HttpTransport transport{"MSXML2.XMLHTTP.6.0", "Vorkalo-testi"};
+  CountingPump pump;
+  bool stop = false;
+
+  void SetUp() override {
+    ASSERT_TRUE(identity.ok());
+    std::ofstream(ca_file, std::ios::binary) << identity.ca_pem;
+    ASSERT_NE(secure.start(0), 0);
+    secure.seed("demo");
+  }
+  void TearDown() override { secure.settle(); }
+
+  HttpAnswer get(const std::string& url) {
+    HttpRequest r;
+    r.url = url;
+    r.names = {"X-TuvoraApiToken"};
+    r.values = {"TOKEN-123"};
+    r.timeout_ms = 10000;
+    return transport.send(r, pump, stop);
+  }
+  std::string localhost() const { return "https://localhost:" + std::to_string(secure.port()); }
+};
+
+TEST_F(Https, CertificateIsCheckedAgainstTheNamedAuthority) {
+  EXPECT_EQ(secure.origin().rfind("https://127.0.0.1:", 0), 0u);
+  // Not trusted by the system: verification refuses it.
+  HttpAnswer untrusted = get(secure.www_base());
+  EXPECT_EQ(untrusted.end, HttpAnswer::End::Failed);
+  EXPECT_TRUE(secure.requests().empty());
+
+  transport.set_ca_file(ca_file);
+  for (const std::string& base : {secure.origin(), localhost()}) {
+    HttpAnswer page = get(base + tuvora_sandbox::www_path);
+    EXPECT_EQ(page.end, HttpAnswer::End::Complete) << base << page.error;
+    EXPECT_EQ(page.status, 200) << base;
+  }
+  // Another authority's certificate for the same names is refused.
+  Server other{tuvora_sandbox::make_tls_identity()};
+  ASSERT_NE(other.start(0), 0);
+  EXPECT_EQ(get(other.www_base()).end, HttpAnswer::End::Failed);
+  EXPECT_TRUE(other.requests().empty());
+}
+
+// Signing out redirects to the sandbox's own address (127.0.0.1): reached as localhost,
+// that is another host, which gets neither the token nor localhost's cookie.
+TEST_F(Https, TokenAndCookiesStayWithTheirHost) {
+  transport.set_ca_file(ca_file);
+  for (const std::string& base : {localhost(), secure.origin()}) {
+    secure.clear_requests();
+    HttpAnswer a = get(base + tuvora_sandbox::www_path + "kirjaudu-ulos");
+    EXPECT_EQ(a.status, 200) << base << a.error;
+    const auto log = secure.requests();
+    ASSERT_EQ(log.size(), 2u) << base;
+    EXPECT_EQ(log[0].header("X-TuvoraApiToken"), "TOKEN-123");
+    EXPECT_EQ(log[1].path, tuvora_sandbox::www_path);
+    const bool same_host = base == secure.origin();
+    EXPECT_EQ(log[1].header("X-TuvoraApiToken"), same_host ? "TOKEN-123" : "") << base;
+    if (!same_host) {
+      EXPECT_FALSE(log[1].has_header("Cookie"));
+    }
+  }
+}
+
+// An https host that sends the client to an http address: the transport does not follow.
+TEST_F(Https, NeverStepsDownToHttp) {
+  transport.set_ca_file(ca_file);
+  Server plain;
+  ASSERT_NE(plain.start(0), 0);
+  const std::string cert = dir.folder() + "cert.pem", key = dir.folder() + "key.pem";
+  std::ofstream(cert, std::ios::binary) << identity.cert_pem;
+  std::ofstream(key, std::ios::binary) << identity.key_pem;
+  httplib::SSLServer host(cert.c_str(), key.c_str());
+  ASSERT_TRUE(host.is_valid());
+  host.Get("/alas", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(plain.www_base());
+  });
+  const int port = host.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { host.listen_after_bind(); });
+  while (!host.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  HttpAnswer a = get("https://127.0.0.1:" + std::to_string(port) + "/alas");
+  host.stop();
+  serving.join();
+  EXPECT_EQ(a.end, HttpAnswer::End::Failed);
+  EXPECT_TRUE(a.body.empty());
+  EXPECT_TRUE(plain.requests().empty());
+}
+
+}  // namespace
