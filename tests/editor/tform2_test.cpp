@@ -400,7 +400,8 @@ TEST_F(Editor, EditedRowKeepsItsOtherCells) {
     EXPECT_EQ(sg.cell(c, 2), "old" + std::to_string(c)) << listing_headers[c];
   EXPECT_EQ(sg.cell(col::Title, 2), "Vanha radio");
   EXPECT_EQ(sg.cell(col::Valitse, 2), "");
-  EXPECT_EQ(sg.cell(col::Tila, 2), "");
+  // A failed row with a new number stays failed, so the next run asks about that listing.
+  EXPECT_EQ(sg.cell(col::Tila, 2), "Virhe!");
   EXPECT_EQ(sg.row_count(), 3);
   EXPECT_FALSE(e.visible);
   EXPECT_TRUE(main.enabled);

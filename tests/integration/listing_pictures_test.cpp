@@ -274,7 +274,7 @@ TEST_F(ListingPictures, MissingPicturesComeOnlyFromTheMarketplacesHost) {
   EXPECT_TRUE(other.requests().empty());
   EXPECT_EQ(split_slots(sg.cell(col::Image, 1))[0], "");
   EXPECT_EQ(split_slots(sg.cell(col::Image, 1))[1],
-            pictures_folder() + "vki" + std::to_string(bike) + "_2.jpg");
+            listing_picture_file(app(), std::to_string(bike), picture_addresses(bike)[1]));
   EXPECT_EQ(last_log(), "Kuvaa ei haettu, osoite ei ole kauppapaikan: " + foreign);
   EXPECT_NE(t->dialogs.last().find("Kuvat, joita ei voitu hakea: 1kpl"), std::string::npos);
   other.stop();

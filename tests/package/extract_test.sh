@@ -44,7 +44,7 @@ if readelf -W -d "$bin/vorkalo" | grep -q 'NEEDED.*WebEngine'; then
 fi
 plugin=$(ls "$work"/root/usr/lib/*/vorkalo/vorkalo-browser.so 2>/dev/null || true)
 [ -n "$plugin" ] || fail "package lacks the web engine plugin"
-readelf -W --dyn-syms "$plugin" | grep -q ' vorkalo_browser_engine_1$' ||
+readelf -W --dyn-syms "$plugin" | grep -q ' vorkalo_browser_engine_2$' ||
   fail "the web engine plugin exports no entry point"
 
 # The keyring and scanner libraries are opened on first use, not linked.

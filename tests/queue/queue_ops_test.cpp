@@ -287,9 +287,10 @@ TEST_F(Queue, RowOperationsNeverLoseOrDuplicateCells) {
   f.Kopioivalitut();
   sg.current_row = 150;
   f.Liita();
+  // A pasted copy is a listing of its own: it takes no state and no new number along.
   for (const auto& row : f.RowClipboard)
     for (std::size_t c = 0; c < row.size(); ++c)
-      if (c + 1 != col::Valitse && !row[c].empty()) ++expected[row[c]];
+      if (c + 1 != col::Valitse && c + 1 != col::UusiId && !row[c].empty()) ++expected[row[c]];
   EXPECT_EQ(count(), expected);
   EXPECT_EQ(sg.row_count(), n + 1 + static_cast<int>(f.RowClipboard.size()));
 

@@ -29,7 +29,7 @@ std::string save_as(FileDialogRequest request, const std::string& folder, int en
     dialog->selectNameFilter(dialog->nameFilters().at(entry - 1));
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
     if (edit) edit->setText(name);
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();  // public in QDialog
   });
   typist.start(10);
   QtDialogs dialogs;

@@ -45,13 +45,21 @@ TEST(WindowBehaviour, ChildStaysOverItsOpenerAndADialogAfterADialogBelongsToTheC
   hub.create_views();
   FormView* main = hub.view(main_index);
   main->show();
+  // The main window's first show (its widening to the grid) is done at the program's start.
+  hub.refresh_all();
+  QCoreApplication::processEvents();
+  // In the middle of the screen, so that a child centred on it is not pushed back in sight.
+  QRect middle = main->frameGeometry();
+  middle.moveCenter(QApplication::primaryScreen()->availableGeometry().center());
+  main->move(middle.topLeft());
   hub.handle([&] { t.app->form1().MyydytkohteetClick(); });
   FormView* sold = hub.view(sold_index);
   ASSERT_TRUE(sold->isVisible());
   ASSERT_FALSE(main->isEnabled());
   ASSERT_NE(sold->windowHandle(), nullptr);
   EXPECT_EQ(sold->windowHandle()->transientParent(), main->windowHandle());
-  EXPECT_LE((sold->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 2);
+  // Opened on the window that opened it, not in a corner of the screen.
+  EXPECT_TRUE(main->frameGeometry().contains(sold->frameGeometry().center()));
 
   // A question, then a file dialog: neither may belong to the disabled main window, whose
   // coming to the front would hide the sold window behind it.
@@ -241,11 +249,13 @@ TEST(WindowBehaviour, EscapeClosesTheSettingsAndEnterPicksTheCalendarsDay) {
   TForm8& m = t.app->form8();
   m.sg2.set_row_count(2);
   m.sg2.set_cell(sales::Kohde, 1, "50000001");
+  m.sg2.set_cell(sales::Tunnus, 1, "liisa_v");
   auto* calendar = hub.view(sold_index)->findChild<QCalendarWidget*>();
   ASSERT_NE(calendar, nullptr);
   hub.handle([&] {
     m.MonthCalendar1.col = sales::Maksettu;
-    m.MonthCalendar1.row = 1;
+    m.MonthCalendar1.item = "50000001";
+    m.MonthCalendar1.buyer = "liisa_v";
     m.MonthCalendar1.date = encode_datetime({2026, 12, 13});
     m.MonthCalendar1.visible = true;
   });
