@@ -12,6 +12,10 @@ void fetch_failure(App& a, const std::string& not_fetched, Form* list_window, bo
   std::string message =
       fetch_failure_text(a.xmlhttp ? a.xmlhttp->last_failure() : HttpFailure{}, not_fetched);
   if (rows_kept) message += "\r\n\r\nListan rivit ovat aiemmasta hausta.";
+  show_failure_with_errorlog(a, message);
+}
+
+void show_failure_with_errorlog(App& a, const std::string& message) {
   if (a.errorlog.empty()) {
     a.dialogs().show_message(message);
     return;

@@ -14,5 +14,8 @@ inline constexpr const char* fetch_failure_note = " \x96 haku ep\xe4onnistui";
 // rows_kept: that list still shows the rows of an earlier fetch.
 void fetch_failure(App& app, const std::string& not_fetched, Form* list_window = nullptr,
                    bool rows_kept = false);
+// Shows a failure's message; when the error log holds lines, saves it and asks
+// "Näytä virhelogi?" and opens it on Yes.
+void show_failure_with_errorlog(App& app, const std::string& message);
 // A new fetch begins: the caption loses the note of a failed one.
 void clear_fetch_failure(Form& list_window);

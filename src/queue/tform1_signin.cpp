@@ -7,6 +7,7 @@
 #include "net/paged_fetch.h"
 #include "net/signin.h"
 #include "net/transport.h"
+#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/helpers.h"
@@ -104,15 +105,7 @@ void TForm1::kirjaudu() {
 
 void TForm1::login_failure() {
   App& a = app();
-  const std::string message = login_failure_text(a.statuskoodi);
-  if (a.errorlog.empty()) {
-    a.dialogs().show_message(message);
-    return;
-  }
-  a.save_errorlog();
-  if (a.dialogs().message(message + "\r\n\r\nN\xe4yt\xe4 virhelogi?", DialogButtons::YesNo) ==
-      DialogResult::Yes)
-    a.avaalinkki(a.errorlog_file);
+  show_failure_with_errorlog(a, login_failure_text(a.statuskoodi));
 }
 
 void TForm1::kirjauduulos(const Control* sender) {
