@@ -11,6 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,13 +106,15 @@ Bench* bench = nullptr;
 
 // The process's peak resident memory in MB since the last reset_peak_memory.
 void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peak_memory_mb() {
+double status_mb(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
   return 0;
 }
+double peak_memory_mb() { return status_mb("VmHWM:"); }
+double memory_mb() { return status_mb("VmRSS:"); }
 
 void BM_PreviewFirst(benchmark::State& state) {
   for (auto _ : state) {
@@ -156,6 +159,7 @@ void BM_PrintPreview2000Rows(benchmark::State& state) {
     QPrinter printer(QPrinter::PrinterResolution);
     printer.setResolution(300);
     reset_peak_memory();
+    state.counters["before_MB"] = memory_mb();
     const auto start = std::chrono::steady_clock::now();
     // What the print preview dialog does when it opens: the pages drawn into its preview,
     // through the program's own handler of the dialog's request.

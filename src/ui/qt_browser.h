@@ -66,10 +66,13 @@ class QtPrinting : public Printing {
   bool busy() override;
   // Prints the shown page on the printer and waits for it; false when printing failed.
   bool print_on(QPrinter& printer);
-  // What the print preview asks for: the pages it shows are drawn at the screen's
-  // resolution, and a print from the preview at `paper_dpi`.
+  // What the print preview asks for: the pages it shows are drawn at a preview resolution,
+  // and a print from the preview at `paper_dpi`.
   bool paint_requested(QPrinter& printer, int paper_dpi);
-  static constexpr int preview_dpi = 96;
+  // The preview keeps every page as a bitmap while it is open: at 72 dpi an A4 page is
+  // 2 MB, so a 2,000-row table (43 pages) stays under 100 MB and still reads at the size
+  // the dialog shows a whole page.
+  static constexpr int preview_dpi = 72;
 
  private:
   QWidget* dialog_parent();
