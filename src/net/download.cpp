@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,44 @@ size_t write_capped(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+}  // namespace
+
+// Downloads come one after another from the same few hosts (a fetch of closed listings
+// takes a picture every few listings): they share kept-alive connections, TLS sessions and
+// name lookups, so each one costs a round trip instead of a TCP and a TLS handshake.
+class DownloadConnections {
+ public:
+  DownloadConnections() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~DownloadConnections() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  DownloadConnections(const DownloadConnections&) = delete;
+  DownloadConnections& operator=(const DownloadConnections&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<DownloadConnections*>(user)->mutex(data).lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<DownloadConnections*>(user)->mutex(data).unlock();
+  }
+  std::mutex& mutex(curl_lock_data data) {
+    return locks_[static_cast<std::size_t>(data) % locks_.size()];
+  }
+  CURLSH* share_;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
+};
+
+namespace {
 struct EasyDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -68,6 +107,9 @@ bool download_to_file(NetSession& app, const std::string& address, const std::st
   // The transport's first handle sets up libcurl for the program; a download may come first.
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (!app.downloads) app.downloads = std::make_shared<DownloadConnections>();
+  // Held for this download: a window closed meanwhile may take the session's reference.
+  const std::shared_ptr<DownloadConnections> shared = app.downloads;
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) {
@@ -93,6 +135,10 @@ bool download_to_file(NetSession& app, const std::string& address, const std::st
     if (options.stream) delete_file(part);
   };
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  if (shared->get()) curl_easy_setopt(c, CURLOPT_SHARE, shared->get());
+  // An idle connection is taken again only while its server surely still keeps it; a GET
+  // that meets a connection the server has closed is sent again on a new one.
+  curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, 2L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // An https address never steps down to http on a redirect.
   const bool https = lower_cp1252(address).rfind("https://", 0) == 0;

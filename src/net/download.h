@@ -1,6 +1,7 @@
 #pragma once
 // The platform's download-to-file service: one file by its address, on its own libcurl
 // handle (no cookies, no token), http and https only, the scheme as given, TLS verified.
+// Downloads share kept-alive connections with each other, never with the transport.
 // The wait runs the pump, so the windows stay usable; stop_flag and the time limit end it.
 #include <cstddef>
 #include <functional>

@@ -10,6 +10,7 @@
 #include "util/platform.h"
 
 class HttpTransport;
+class DownloadConnections;
 
 // The addresses the transport's routines build requests on (the deployment's others stay
 // with the App).
@@ -44,4 +45,7 @@ class NetSession {
   std::string api_token;
   std::string api_userid;
   std::uint32_t api_token_time = 0;  // tick count when the token came; 0 = none
+  // The downloads' kept-alive connections, made by the first download; they close with
+  // the session.
+  std::shared_ptr<DownloadConnections> downloads;
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "net/download.h"
 #include "net/transport.h"
 #include "server.h"
 #include "temp_dir.h"
@@ -42,6 +43,11 @@ struct Https : ::testing::Test {
     r.values = {"TOKEN-123"};
     r.timeout_ms = 10000;
     return transport.send(r, pump, stop);
+  }
+  Deployment with_ca_file() const {
+    Deployment d;
+    d.ca_file = ca_file;
+    return d;
   }
   std::string localhost() const { return "https://localhost:" + std::to_string(secure.port()); }
 };
@@ -103,12 +109,35 @@ TEST_F(Https, NeverStepsDownToHttp) {
   std::thread serving([&] { host.listen_after_bind(); });
   while (!host.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-  HttpAnswer a = get("https://127.0.0.1:" + std::to_string(port) + "/alas");
+  const std::string down = "https://127.0.0.1:" + std::to_string(port) + "/alas";
+  HttpAnswer a = get(down);
+  // A picture download takes the same rule.
+  TestApp t(with_ca_file());
+  std::string error;
+  const std::string file = dir.folder() + "kuva.jpg";
+  const bool downloaded = download_to_file(*t.app, down, file, DownloadOptions(), error);
   host.stop();
   serving.join();
   EXPECT_EQ(a.end, HttpAnswer::End::Failed);
   EXPECT_TRUE(a.body.empty());
+  EXPECT_FALSE(downloaded);
+  EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(plain.requests().empty());
+}
+
+// Downloads one after another from a host go on one connection, each a round trip instead
+// of a TCP and a TLS handshake.
+TEST_F(Https, DownloadsShareTheirConnection) {
+  TestApp t(with_ca_file());
+  for (int k = 0; k < 3; ++k) {
+    std::string error;
+    EXPECT_TRUE(download_to_file(*t.app, secure.www_base(), dir.folder() + "sivu.html",
+                                 DownloadOptions(), error))
+        << error;
+  }
+  const auto log = secure.requests();
+  ASSERT_EQ(log.size(), 3u);
+  for (const auto& r : log) EXPECT_EQ(r.remote_port, log[0].remote_port);
 }
 
 }  // namespace
