@@ -76,30 +76,55 @@ void FormView::first_show_size() {
   if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+bool FormView::widen_to_grids() {
+  if (size_kept_ || isMaximized()) return false;
+  // A new window opens wide enough for every column of its grids, up to the screen.
+  const QScreen* s = opener_ ? opener_->screen() : screen();
+  const QRect area = s ? s->availableGeometry() : QRect();
+  QSize want(width() + std::max(0, width_missing_for_grids()), height());
+  if (!area.isEmpty()) want = want.boundedTo(area.size() - (frameGeometry().size() - size()));
+  if (want == size()) return false;
+  resize(want);
+  return true;
+}
+
 void FormView::after_first_show() {
   // The layout has given every widget its place only now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  if (!size_kept_ && !isMaximized()) {
-    // A new window opens wide enough for every column of its grids, up to the screen.
+  if (widen_to_grids()) {
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    QSize want(width() + std::max(0, width_missing_for_grids()), height());
-    if (!area.isEmpty()) want = want.boundedTo(area.size() - (frameGeometry().size() - size()));
-    if (want != size()) {
-      resize(want);
-      // Widened past the screen's edge: back in sight.
-      const int over = area.isEmpty() ? 0 : frameGeometry().right() - area.right();
-      if (over > 0) move(std::max(area.left(), x() - over), y());
-      centre_on_opener();
-    }
+    // Widened past the screen's edge: back in sight.
+    const int over = area.isEmpty() ? 0 : frameGeometry().right() - area.right();
+    if (over > 0) move(std::max(area.left(), x() - over), y());
+    centre_on_opener();
   }
   // The contents found their size; later texts and lists may not widen the window.
   setMinimumSize(minimumSize().boundedTo(size()));
+}
+
+void FormView::lay_out_hidden() {
+  // A hidden window's layouts place nothing until it is shown; done here, top down, the
+  // grids have their width before the window manager sees the window.
+  ensurePolished();
+  std::vector<QWidget*> widgets{this};
+  for (QWidget* w : findChildren<QWidget*>()) widgets.push_back(w);
+  for (QWidget* w : widgets)
+    if (QLayout* l = w->layout()) {
+      l->invalidate();
+      l->activate();
+    }
 }
 
 void FormView::prepare_show() {
   if (!shown_before_) {
     shown_before_ = true;
     first_show_size();
+    // The window is placed by the window manager when it first appears: a size that
+    // changes afterwards leaves it where the smaller one was centred, partly off the screen.
+    if (!size_kept_ && !isMaximized()) {
+      lay_out_hidden();
+      widen_to_grids();
+    }
   }
   if (!opener_ || opener_ == this) return;
   // The window manager keeps a transient window above its parent, also when a dialog of

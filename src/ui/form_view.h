@@ -48,6 +48,9 @@ class FormView : public QMainWindow {
   void prepare_show();
   void first_show_size();
   void after_first_show();
+  // Widens a new window to its grids' columns, up to the screen; true when it changed.
+  bool widen_to_grids();
+  void lay_out_hidden();
   void centre_on_opener();
   Form& form_;
   FormView* opener_ = nullptr;

@@ -36,6 +36,19 @@ constexpr int main_index = 0, closed_index = 4, sold_index = 6;
 // Sizes and places are tested on a desktop-sized screen (the tests' own offscreen screen);
 // the default offscreen screen of 800 x 600 is smaller than some windows' contents.
 bool desktop_screen() { return QApplication::primaryScreen()->availableGeometry().width() >= 1400; }
+
+// Where and how large a window is when it is first shown.
+struct ShowWatcher : QObject {
+  ShowWatcher(QWidget* window, QRect& at_show) : at_show(at_show) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && at_show.isNull())
+      at_show = static_cast<QWidget*>(watched)->geometry();
+    return false;
+  }
+  QRect& at_show;
+};
 }  // namespace
 
 TEST(WindowBehaviour, ChildStaysOverItsOpenerAndADialogAfterADialogBelongsToTheChild) {
@@ -52,9 +65,15 @@ TEST(WindowBehaviour, ChildStaysOverItsOpenerAndADialogAfterADialogBelongsToTheC
   QRect middle = main->frameGeometry();
   middle.moveCenter(QApplication::primaryScreen()->availableGeometry().center());
   main->move(middle.topLeft());
-  hub.handle([&] { t.app->form1().MyydytkohteetClick(); });
   FormView* sold = hub.view(sold_index);
+  // The window manager places a window where it first appears: a window that widens
+  // afterwards stays where its narrower self was centred, partly off the screen.
+  QRect at_show;
+  ShowWatcher watcher(sold, at_show);
+  hub.handle([&] { t.app->form1().MyydytkohteetClick(); });
   ASSERT_TRUE(sold->isVisible());
+  EXPECT_EQ(at_show, sold->geometry());
+  EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(sold->frameGeometry()));
   ASSERT_FALSE(main->isEnabled());
   ASSERT_NE(sold->windowHandle(), nullptr);
   EXPECT_EQ(sold->windowHandle()->transientParent(), main->windowHandle());
