@@ -199,6 +199,9 @@ class RunKill : public SandboxTest {
     }
     for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
     for (const auto& [name, value] : sandbox().deployment()) vars.push_back(name + "=" + value);
+    // Over https the child trusts the sandbox's own authority, as the demo's program does.
+    if (!sandbox_ca_file().path.empty())
+      vars.push_back("VORKALO_CA_FILE=" + sandbox_ca_file().path);
     vars.push_back("VORKALO_DATA_DIR=" + data);
     vars.push_back("VORKALO_PASSWORD=demo");
     vars.push_back("QT_QPA_PLATFORM=offscreen");
