@@ -7,7 +7,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "app/app.h"
 #include "html/tform6.h"
@@ -180,6 +182,19 @@ TEST(SalesView, BuyerLabelsPrintToPdf) {
     return answer;
   };
   EXPECT_EQ(eval("document.querySelectorAll('td').length"), "4");
+  // An even sheet across the page: the table takes the page's width and every label the
+  // same size, whatever its address holds.
+  std::istringstream layout(eval(
+      "(function(){const t=document.querySelector('table').getBoundingClientRect();"
+      "return [Math.round(100*t.width/document.documentElement.clientWidth)].concat("
+      "[...document.querySelectorAll('td')].map(td=>{const r=td.getBoundingClientRect();"
+      "return Math.round(r.width)+'x'+Math.round(r.height)})).join(' ')})()"));
+  int table_percent = 0;
+  layout >> table_percent;
+  EXPECT_GE(table_percent, 95);
+  std::vector<std::string> cells{std::istream_iterator<std::string>(layout), {}};
+  ASSERT_EQ(cells.size(), 4u);
+  for (const std::string& cell : cells) EXPECT_EQ(cell, cells[0]);
   hub->handle([&] { preview.XiButton7Click(); });
   EXPECT_EQ(eval("document.designMode"), "on");
   hub->handle([&] { preview.XiButton7Click(); });
