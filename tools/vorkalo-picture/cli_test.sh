@@ -15,6 +15,8 @@ readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' >"$work/needed"
 while read -r lib; do
   case $lib in
     libjpeg.so.* | libpng16.so.* | libgif.so.* | libtiff.so.* | libfreetype.so.*) ;;
+    # PNG's own compression: a link without --as-needed (the sanitizer build) keeps it.
+    libz.so.*) ;;
     libstdc++.so.* | libm.so.* | libgcc_s.so.* | libc.so.* | ld-linux*) ;;
     libasan.so.* | libubsan.so.*) ;;
     *) fail "links $lib" ;;
