@@ -3,6 +3,7 @@
 #include "queue/fetch_failure.h"
 
 #include <functional>
+#include <tuple>
 
 #include "editor/tform2.h"
 #include "listings/tform5.h"
@@ -138,4 +139,41 @@ TEST_F(FetchFailure, AFetchThatFindsNothingIsNoFailure) {
   app().form9().xb5Click();
   EXPECT_EQ(t->dialogs.last(), "Kohteita ei l\xf6ytynyt");
   EXPECT_EQ(app().form9().caption, "Avoimet kohteet");
+}
+
+// The open listings read from the website's own pages fail the same way.
+TEST_F(FetchFailure, TheWebsiteRouteOfOpenListingsShowsItsFailureToo) {
+  for (const auto& [delay_ms, status, kind] :
+       {std::tuple{700, 0, HttpFailure::Kind::TimedOut}, {0, 503, HttpFailure::Kind::Refused}}) {
+    SCOPED_TRACE(status ? "refused" : "late");
+    Deployment d = app().deployment();
+    d.open_route = "website";
+    t = std::make_unique<TestApp>(d);
+    t->clock.tick = 1000;
+    t->clock.local = SystemClock().now();
+    app().form1().userid.text = "demo";
+    app().form1().password.text = "demo";
+    app().form1().kirjaudu();
+    app().xmlhttp->longest_wait_ms = 200;
+    TForm9& f9 = app().form9();
+    sandbox().clear_faults();
+    f9.xb5Click();
+    const Rows before = rows_of(f9.sg9);
+    ASSERT_FALSE(before.empty());
+    tuvora_sandbox::Fault broken;
+    broken.path_prefix = std::string(tuvora_sandbox::www_path) + "omasivu/myynnit/";
+    broken.delay_ms = delay_ms;
+    broken.status = status;
+    sandbox().add_fault(broken);
+    t->dialogs.shown.clear();
+    f9.xb5Click();
+    sandbox().settle();
+    ASSERT_FALSE(t->dialogs.shown.empty());
+    EXPECT_EQ(t->dialogs.shown.back(),
+              fetch_failure_text({kind, status}, "kohteita") +
+                  "\r\n\r\nListan rivit ovat aiemmasta hausta.\r\n\r\nN\xe4yt\xe4 virhelogi?");
+    EXPECT_EQ(rows_of(f9.sg9), before);
+    EXPECT_EQ(f9.caption, "Avoimet kohteet" + std::string(fetch_failure_note));
+  }
+  sandbox().clear_faults();
 }
