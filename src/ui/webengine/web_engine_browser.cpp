@@ -252,10 +252,14 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && view_ &&
         swallow_enter_) {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      auto* w = qobject_cast<QWidget*>(watched);
-      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && w &&
-          (w == view_ || view_->isAncestorOf(w)) && swallow_enter_())
-        return true;
+      // The application's filter also sees objects in the middle of their destruction (a
+      // closing view sends its window a key of its own): `watched` is only compared, never
+      // called. A key goes to the focus widget, which is alive.
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        QWidget* w = QApplication::focusWidget();
+        if (w && watched == w && (w == view_ || view_->isAncestorOf(w)) && swallow_enter_())
+          return true;
+      }
     }
     return QObject::eventFilter(watched, event);
   }
