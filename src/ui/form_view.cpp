@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "app/app.h"
 #include "ui/grid_view.h"
