@@ -15,9 +15,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/version_check.h"
 #include "pictures/sane_scanner.h"
 #include "queue/tform1.h"
-#include "queue/version_check.h"
 #include "ui/form_view.h"
 #include "ui/qt_browser.h"
 #include "ui/qt_services.h"

@@ -20,7 +20,7 @@
 #include "editor/tform2.h"
 #include "html/description_html.h"
 #include "html/tform6.h"
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 #include "test_app.h"
 #include "ui/qt_browser.h"
 #include "util/grid.h"

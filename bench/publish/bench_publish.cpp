@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_row.h"
 #include "network_sandbox.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "server.h"
 #include "test_app.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 
 namespace {
 void StrayQuoteCsv(benchmark::State& state) {

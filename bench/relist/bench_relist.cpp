@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_row.h"
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "server.h"
 #include "test_app.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

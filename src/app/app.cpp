@@ -1,9 +1,9 @@
 #include "app/app.h"
 
 #include "app/tform7.h"
+#include "bulk/tform11.h"
 #include "editor/tform2.h"
 #include "editor/tform3.h"
-#include "html/tform11.h"
 #include "html/tform6.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"

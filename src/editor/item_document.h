@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 
 struct ParsedListing {
   std::string title;

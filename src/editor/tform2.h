@@ -7,8 +7,8 @@
 #include "app/form.h"
 #include "app/scanner.h"
 #include "editor/item_document.h"
+#include "listing/listing_row.h"
 #include "pictures/picture_files.h"
-#include "queue/listing_row.h"
 #include "util/controls.h"
 
 // The editor's save refused while a run works on the list it would write into.

@@ -2,13 +2,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/fetch_failure.h"
 #include "app/tform7.h"
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "net/transport.h"
 #include "pictures/marketplace_pictures.h"
-#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"

@@ -1,9 +1,9 @@
 #include "editor/tform3.h"
 
 #include "app/app.h"
+#include "bulk/tform11.h"
 #include "editor/category_list.h"
 #include "editor/tform2.h"
-#include "html/tform11.h"
 #include "listings/tform9.h"
 #include "util/text.h"
 

@@ -1,10 +1,10 @@
 #include "listings/tform5.h"
 
 #include "app/app.h"
+#include "listing/list_files.h"
+#include "listing/run_journal.h"
+#include "listing/sort_grid.h"
 #include "listings/closed_listings.h"
-#include "queue/list_files.h"
-#include "queue/run_journal.h"
-#include "queue/sort_grid.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"

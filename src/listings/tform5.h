@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/form.h"
-#include "queue/grid_search.h"
-#include "queue/listing_row.h"
+#include "listing/grid_search.h"
+#include "listing/listing_row.h"
 #include "util/controls.h"
 #include "util/grid.h"
 

@@ -1,6 +1,7 @@
 // The closed listings window's fetching: the seller's closed unsold listings page by page,
 // each listing's document (from the cache or the API) and pictures, and visitor counts.
 #include "app/app.h"
+#include "app/fetch_failure.h"
 #include "app/tform7.h"
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
@@ -8,7 +9,6 @@
 #include "net/http.h"
 #include "net/json.h"
 #include "net/transport.h"
-#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"

@@ -1,7 +1,7 @@
 // The closed listings grid: marking, keys, in-place editing, drawing, the price change
 // and removing rows.
 #include "app/app.h"
-#include "html/tform11.h"
+#include "bulk/tform11.h"
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
 #include "queue/tform1.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "bulk/tform11.h"
 #include "editor/item_document.h"
 #include "editor/tform2.h"
-#include "html/tform11.h"
+#include "listing/run_journal.h"
 #include "listings/tform5.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/publish_run.h"
-#include "queue/run_journal.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "queue/timing_controls.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/form.h"
+#include "listing/grid_search.h"
 #include "listings/open_listings.h"
-#include "queue/grid_search.h"
 #include "util/controls.h"
 #include "util/grid.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/fetch_failure.h"
 #include "app/tform7.h"
 #include "editor/item_document.h"
 #include "editor/tform2.h"
@@ -13,7 +14,6 @@
 #include "net/http.h"
 #include "net/json.h"
 #include "net/transport.h"
-#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/helpers.h"

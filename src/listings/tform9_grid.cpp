@@ -2,10 +2,10 @@
 // the save panel with its column chooser, CSV and HTML export and printing.
 #include "app/app.h"
 #include "html/tform6.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "listings/open_listings.h"
 #include "listings/tform9.h"
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"

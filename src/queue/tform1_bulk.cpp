@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "html/tform11.h"
+#include "bulk/tform11.h"
 #include "queue/tform1.h"
 
 void TForm1::KumoaryhmamuokkausClick() {

@@ -1,10 +1,10 @@
 // The main window's work on the queue grid: marking, editing in place, copying, pasting,
 // deleting, searching, sorting, and the buttons that open the work windows.
 #include "app/app.h"
-#include "html/tform11.h"
+#include "bulk/tform11.h"
+#include "listing/sort_grid.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
-#include "queue/sort_grid.h"
 #include "queue/tform1.h"
 #include "sales/tform10.h"
 #include "sales/tform8.h"

@@ -2,9 +2,9 @@
 #include <map>
 
 #include "app/app.h"
+#include "listing/list_files.h"
+#include "listing/run_journal.h"
 #include "pictures/picture_files.h"
-#include "queue/list_files.h"
-#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"

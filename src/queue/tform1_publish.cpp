@@ -3,9 +3,9 @@
 
 #include "app/app.h"
 #include "editor/tform2.h"
+#include "listing/run_journal.h"
 #include "pictures/marketplace_pictures.h"
 #include "queue/publish_run.h"
-#include "queue/run_journal.h"
 #include "queue/start_time.h"
 #include "queue/tform1.h"
 #include "queue/timing_controls.h"

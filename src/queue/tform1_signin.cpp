@@ -1,5 +1,6 @@
 // TForm1: signing in to the marketplace API and out of the website.
 #include "app/app.h"
+#include "app/fetch_failure.h"
 #include "app/tform7.h"
 #include "listings/tform5.h"
 #include "net/http.h"
@@ -7,7 +8,6 @@
 #include "net/paged_fetch.h"
 #include "net/signin.h"
 #include "net/transport.h"
-#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "util/datetime.h"
 #include "util/helpers.h"

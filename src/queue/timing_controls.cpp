@@ -1,7 +1,7 @@
 #include "queue/timing_controls.h"
 
 #include "app/app.h"
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "queue/start_time.h"
 #include "util/helpers.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/fetch_failure.h"
+#include "listing/listing_row.h"
 #include "listings/tform9.h"
 #include "net/http.h"
 #include "net/transport.h"
-#include "queue/fetch_failure.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "sales/feedback_page.h"
 #include "util/helpers.h"

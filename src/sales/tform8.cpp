@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "queue/tform1.h"
 #include "util/helpers.h"
 #include "util/text.h"

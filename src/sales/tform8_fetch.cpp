@@ -1,10 +1,10 @@
 // TForm8: fetching the sold or bought deals and their counterparts' contact details.
 #include "app/app.h"
+#include "app/fetch_failure.h"
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "net/transport.h"
-#include "queue/fetch_failure.h"
 #include "queue/tform1.h"
 #include "sales/tform8.h"
 #include "util/helpers.h"

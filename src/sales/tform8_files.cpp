@@ -1,6 +1,6 @@
 // TForm8: the list files, opened, added and saved.
 #include "app/app.h"
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 #include "sales/sales_files.h"
 #include "sales/tform8.h"
 #include "util/files.h"

@@ -1,7 +1,7 @@
 // TForm8: buyer messages, addresses and printing.
 #include "app/app.h"
 #include "html/tform6.h"
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 #include "sales/tform8.h"
 #include "util/helpers.h"
 #include "util/text.h"

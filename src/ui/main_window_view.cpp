@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "queue/sort_grid.h"
+#include "listing/sort_grid.h"
 #include "ui/main_window_busy.h"
 #include "ui/main_window_progress.h"
 #include "ui/main_window_starttime.h"

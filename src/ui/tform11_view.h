@@ -2,7 +2,7 @@
 // The Qt view of TForm11, the bulk edit of listings.
 #include <QCheckBox>
 
-#include "html/tform11.h"
+#include "bulk/tform11.h"
 #include "ui/form_view.h"
 
 class TForm11View : public FormView {

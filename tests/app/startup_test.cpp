@@ -14,7 +14,7 @@
 #include "app/data_folder.h"
 #include "app/deployment.h"
 #include "app/settings_file.h"
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "util/files.h"

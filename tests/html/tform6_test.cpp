@@ -10,8 +10,8 @@
 
 #include "editor/tform2.h"
 #include "html/description_html.h"
+#include "listing/list_files.h"
 #include "listings/tform9.h"
-#include "queue/list_files.h"
 #include "sales/tform8.h"
 #include "test_app.h"
 #include "util/files.h"

@@ -1,6 +1,6 @@
 // Every window's fetch against a marketplace that answers too late or refuses: the failure's
 // own message with the error log offered, and no list that reads as a fresh result.
-#include "queue/fetch_failure.h"
+#include "app/fetch_failure.h"
 
 #include <functional>
 #include <tuple>

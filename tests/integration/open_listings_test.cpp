@@ -3,9 +3,9 @@
 #include <functional>
 #include <map>
 
+#include "bulk/bulk_fields.h"
 #include "editor/tform2.h"
 #include "editor/tform3.h"
-#include "html/bulk_fields.h"
 #include "listings/tform9.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"

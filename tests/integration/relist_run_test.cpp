@@ -8,11 +8,11 @@
 #include <map>
 
 #include "app/tform7.h"
+#include "listing/run_journal.h"
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
 #include "pictures/marketplace_pictures.h"
-#include "queue/run_journal.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 #include "util/files.h"

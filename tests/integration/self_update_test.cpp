@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "app/version_check.h"
 #include "queue/tform1.h"
-#include "queue/version_check.h"
 #include "sandbox_fixture.h"
 #include "test_signing.h"
 #include "util/datetime.h"

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "editor/tform2.h"
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "util/files.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "bulk/bulk_fields.h"
 #include "editor/tform2.h"
-#include "html/bulk_fields.h"
 #include "html/tform6.h"
 #include "queue/tform1.h"
 #include "test_app.h"

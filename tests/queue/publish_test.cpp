@@ -4,8 +4,8 @@
 #include <set>
 
 #include "app/tform7.h"
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "queue/publish_run.h"
 #include "queue/tform1.h"
 #include "test_app.h"

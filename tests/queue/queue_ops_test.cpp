@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "editor/tform2.h"
-#include "queue/sort_grid.h"
+#include "listing/sort_grid.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "queue/version_check.h"
+#include "app/version_check.h"
 
 class TestSigningKey {
  public:

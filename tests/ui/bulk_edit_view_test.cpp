@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "bulk/tform11.h"
 #include "editor/tform3.h"
-#include "html/tform11.h"
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "ui/form_view.h"

@@ -12,12 +12,12 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "bulk/bulk_fields.h"
 #include "editor/tform2.h"
-#include "html/bulk_fields.h"
 #include "html/description_html.h"
 #include "html/tform6.h"
+#include "listing/list_files.h"
 #include "listings/tform9.h"
-#include "queue/list_files.h"
 #include "test_app.h"
 #include "ui/qt_browser.h"
 #include "ui/view_hub.h"

@@ -19,11 +19,11 @@
 
 #include "../integration/sandbox_fixture.h"
 #include "app/tform7.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
 #include "pictures/jpeg_write.h"
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "recording_browser.h"
 #include "scripted_scanner.h"

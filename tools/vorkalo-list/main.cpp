@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/deployment.h"
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "util/files.h"
 #include "util/text.h"
 

@@ -1,9 +1,9 @@
-#include "queue/sort_grid.h"
+#include "listing/sort_grid.h"
 
 #include <utility>
 #include <vector>
 
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "util/helpers.h"
 #include "util/text.h"
 

@@ -1,10 +1,10 @@
-#include "html/bulk_apply.h"
+#include "bulk/bulk_apply.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "listing/listing_row.h"
 #include "listings/closed_listings.h"
-#include "queue/listing_row.h"
 #include "queue/start_time.h"
 #include "util/helpers.h"
 #include "util/text.h"

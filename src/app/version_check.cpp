@@ -1,4 +1,4 @@
-#include "queue/version_check.h"
+#include "app/version_check.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

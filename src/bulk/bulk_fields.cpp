@@ -1,4 +1,4 @@
-#include "html/bulk_fields.h"
+#include "bulk/bulk_fields.h"
 
 #include <vector>
 

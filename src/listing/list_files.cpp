@@ -1,10 +1,10 @@
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "util/files.h"
 #include "util/helpers.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "queue/desktop_entry.h"
+#include "app/desktop_entry.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,15 +1,15 @@
 // Queue list files: cell lists, CSV both ways, the HTML page, and the main window's
 // "Avaa lista", "Tallenna lista" and "Tyhjennä lista".
-#include "queue/list_files.h"
+#include "listing/list_files.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
 #include "app/tform7.h"
+#include "listing/listing_row.h"
 #include "pictures/bitmap.h"
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 #include "test_paths.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "bulk/bulk_apply.h"
+#include "bulk/tform11.h"
 #include "editor/tform3.h"
-#include "html/bulk_apply.h"
-#include "html/tform11.h"
+#include "listing/listing_row.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
-#include "queue/listing_row.h"
 #include "queue/tform1.h"
 #include "test_app.h"
 

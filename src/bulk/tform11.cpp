@@ -1,4 +1,4 @@
-#include "html/tform11.h"
+#include "bulk/tform11.h"
 
 #include "app/app.h"
 #include "editor/tform3.h"

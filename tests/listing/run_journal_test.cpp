@@ -1,11 +1,11 @@
 // The run journal: what rows get back from it however they arrive, what a cut-short
 // write leaves, and when entries leave it.
-#include "queue/run_journal.h"
+#include "listing/run_journal.h"
 
 #include <gtest/gtest.h>
 
-#include "queue/list_files.h"
-#include "queue/listing_row.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "temp_dir.h"
 #include "util/files.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "html/bulk_fields.h"
+#include "bulk/bulk_fields.h"
 #include "util/grid.h"
 
 // The message of the first ticked field that cannot be used, or the empty text when every

@@ -1,5 +1,5 @@
 // The version answer, the update's signature and swap, and the desktop shortcut.
-#include "queue/version_check.h"
+#include "app/version_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "queue/desktop_entry.h"
+#include "app/desktop_entry.h"
 #include "test_app.h"
 #include "test_paths.h"
 #include "test_signing.h"

@@ -1,4 +1,4 @@
-#include "queue/fetch_failure.h"
+#include "app/fetch_failure.h"
 
 #include "app/app.h"
 #include "app/form.h"

@@ -1,4 +1,4 @@
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "queue/grid_search.h"
+#include "listing/grid_search.h"
 
 #include "app/services.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "queue/run_journal.h"
+#include "listing/run_journal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "queue/listing_row.h"
+#include "listing/listing_row.h"
 #include "util/files.h"
 #include "util/text.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/form.h"
 #include "app/services.h"
-#include "html/bulk_apply.h"
-#include "html/bulk_fields.h"
+#include "bulk/bulk_apply.h"
+#include "bulk/bulk_fields.h"
 #include "util/controls.h"
 #include "util/grid.h"
 
