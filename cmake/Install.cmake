@@ -25,11 +25,12 @@ foreach(program ${vorkalo_programs})
   if(NOT EXISTS ${page})
     message(FATAL_ERROR "${program} has no man page (data/man/${program}.1)")
   endif()
+  # The page names the version as @PROJECT_VERSION@.
+  configure_file(${page} ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
   set(out ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9 -n -c ${page} > ${out}
-    DEPENDS ${page} VERBATIM)
+    COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/man/${program}.1 > ${out}
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${program}.1 VERBATIM)
   list(APPEND man_pages ${out})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})

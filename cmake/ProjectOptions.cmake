@@ -7,7 +7,11 @@ if(VORKALO_SANITIZE)
   target_link_options(vorkalo_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# vorkalo_add_module(<target> <folder>...): a static library of every .cpp in the folders.
+# The folders of the core under src/, bottom floor first; the tests mirror them. A new
+# folder goes here and into the floors of cmake/CheckLayers.cmake.
+set(VORKALO_CORE_MODULES app net listing queue editor pictures listings sales html bulk)
+
+# vorkalo_glob_sources(<out> <folder>...): every .cpp directly in the folders, into <out>.
 function(vorkalo_glob_sources out)
   set(files)
   foreach(dir ${ARGN})

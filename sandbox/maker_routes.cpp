@@ -1,4 +1,5 @@
 #include "common.h"
+#include "vorkalo_version.h"
 
 // The maker's site: the version answers. Tests put other answers, new executables and
 // their signatures with put_file; those win over the defaults here.
@@ -13,7 +14,7 @@ void Server::maker_routes() {
                std::lock_guard<std::mutex> lock(mutex_);
                auto f = files_.find(req.path);
                if (f != files_.end()) return res.set_content(f->second.first, f->second.second);
-               res.set_content("3.72\r\n", "text/plain; charset=utf-8");
+               res.set_content(VORKALO_VERSION "\r\n", "text/plain; charset=utf-8");
              });
 }
 

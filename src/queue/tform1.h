@@ -9,12 +9,13 @@
 #include "listing/listing_row.h"
 #include "util/controls.h"
 #include "util/grid.h"
+#include "vorkalo_version.h"
 
 class TForm1 : public Form {
  public:
   explicit TForm1(App& app);
 
-  static constexpr const char* version = "3.72";
+  static constexpr const char* version = VORKALO_VERSION;
   std::string useragent;
   std::string caption_prefix;
   std::string clock_note;

@@ -6,6 +6,7 @@
 
 #include "app/tform7.h"
 #include "editor/tform2.h"
+#include "https_too.h"
 #include "listing/list_files.h"
 #include "listing/listing_row.h"
 #include "listing/run_journal.h"
@@ -226,6 +227,7 @@ TEST_F(PublishRunTest, UnknownCategoryFailsWithoutARequest) {
 }
 
 // Each step fails once in its own way; the second run publishes each listing exactly once.
+VORKALO_HTTPS_TOO(PublishRunTest.SecondRunFinishesRowsThatFailedHalfWay);
 TEST_F(PublishRunTest, SecondRunFinishesRowsThatFailedHalfWay) {
   add_row("Rivi A", 1);  // create refused
   add_row("Rivi B", 1);  // picture refused
@@ -296,6 +298,7 @@ namespace {
 // random, half refused and half processed with the answer lost. The run is repeated on the
 // rows still marked until every row is "OK". A row of three pictures gets through one run
 // only about one time in five, so ten runs leave a few rows behind; 25 leave none.
+VORKALO_HTTPS_TOO(PublishRunTest.FaultsNeverGiveADuplicateListing);
 TEST_F(PublishRunTest, FaultsNeverGiveADuplicateListing) {
   constexpr int rows = 100;
   for (int k = 1; k <= rows; ++k) {

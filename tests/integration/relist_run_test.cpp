@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/tform7.h"
+#include "https_too.h"
 #include "listing/run_journal.h"
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
@@ -241,6 +242,7 @@ TEST_F(RelistRun, TimesOfEachMode) {
 // The row shows "Virhe!" and its new number from the moment the create step answered, so
 // a stop before the publish leaves a row that the next run probes. The next run relists
 // it once, and a row whose earlier listing did make it is only probed.
+VORKALO_HTTPS_TOO(RelistRun.InterruptedRowIsProbedNotDuplicated);
 TEST_F(RelistRun, InterruptedRowIsProbedNotDuplicated) {
   fetch();
   mark({lamp});
@@ -510,6 +512,7 @@ namespace {
 // 100 closed listings of 1 to 3 pictures; 30 % of the create, picture and publish requests
 // fail at random, half refused and half processed with the answer lost, and some probes
 // fail too. The run is repeated on the rows still marked until every row is "OK".
+VORKALO_HTTPS_TOO(RelistRun.FaultsNeverGiveADuplicateListing);
 TEST_F(RelistRun, FaultsNeverGiveADuplicateListing) {
   const auto started = std::chrono::steady_clock::now();
   constexpr int listings = 100;

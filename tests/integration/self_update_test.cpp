@@ -12,6 +12,7 @@
 #include "test_signing.h"
 #include "util/datetime.h"
 #include "util/files.h"
+#include "vorkalo_version.h"
 
 namespace {
 // A program that prints its version, padded above the size every new executable has.
@@ -65,7 +66,7 @@ TEST_F(SelfUpdate, ManualCheckAnswers) {
   struct Case {
     std::string answer, message;
   } cases[] = {
-      {"3.72\r\n", "K\xe4yt\xf6ss\xe4 on viimeisin versio!"},
+      {VORKALO_VERSION "\r\n", "K\xe4yt\xf6ss\xe4 on viimeisin versio!"},
       {"<html><body>Huolto</body></html>", "Uuden version tarkistus ep\xe4onnistui!"},
   };
   for (const auto& c : cases) {
@@ -182,7 +183,7 @@ TEST_F(SelfUpdate, AutomaticCheckRunsOnceADayAndIsSilent) {
   EXPECT_TRUE(requests_to("/maker/Vorkaloversio.php").empty());
 
   app().settings.main.paivita_day = "0";
-  sandbox().put_file("/maker/Vorkaloversio.php", "3.72");
+  sandbox().put_file("/maker/Vorkaloversio.php", VORKALO_VERSION);
   f.version_check_at_signin();
   EXPECT_EQ(requests_to("/maker/Vorkaloversio.php").size(), 1u);
   EXPECT_EQ(app().settings.main.paivita_day, today);  // written as "Paivita:1" + day

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "https_too.h"
 #include "net/http.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
@@ -18,6 +19,8 @@ long elapsed_ms(Clock::time_point since) {
 }
 
 class Transport : public SandboxTest {};
+
+VORKALO_HTTPS_TOO(Transport);
 
 TEST_F(Transport, MarketplaceAnswerDecodedFromUtf8AndLatin1Repaired) {
   // The home page says "Kirjaudu sisään" in UTF-8.

@@ -19,6 +19,7 @@
 #include "ui/main_window_view.h"
 #include "ui/qt_text.h"
 #include "ui/view_hub.h"
+#include "vorkalo_version.h"
 
 TEST(MainWindowView, WindowsInOrderWithCaptions) {
   TestApp t;
@@ -45,7 +46,7 @@ TEST(MainWindowView, WindowsInOrderWithCaptions) {
   EXPECT_EQ(hub.view(10)->windowTitle(), "Muokkaa kohteiden tietoja");
 
   const QString title = hub.view(0)->windowTitle();
-  EXPECT_TRUE(title.startsWith("Vorkalo 3.72    T\u00e4n\u00e4\u00e4n on : "))
+  EXPECT_TRUE(title.startsWith("Vorkalo " VORKALO_VERSION "    T\u00e4n\u00e4\u00e4n on : "))
       << title.toStdString();
   EXPECT_TRUE(title.endsWith(" (J\u00e4rjestelm\u00e4n aikaa)")) << title.toStdString();
 

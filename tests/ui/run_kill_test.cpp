@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../integration/sandbox_fixture.h"
+#include "https_too.h"
 #include "app/tform7.h"
 #include "listing/list_files.h"
 #include "listing/listing_row.h"
@@ -306,6 +307,8 @@ class RunKill : public SandboxTest {
   std::map<std::string, Id> closed;  // title -> closed listing (the relisting test)
   int killed = 0;
 };
+
+VORKALO_HTTPS_TOO(RunKill);
 
 TEST_F(RunKill, PublishToolKilledAtRandomMoments) {
   const std::string list = write_queue_list();
