@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -388,6 +389,45 @@ TEST_F(RunKill, SecondRunBesideTheFirstIsRefused) {
   const int window_status = wait(window);
   EXPECT_TRUE(window_status == 1 || window_status == 0) << child_output("window2.txt");
   EXPECT_EQ(wait(first), 0) << child_output();
+  expect_each_listing_once([&](int k) { return queue_pictures(k); });
+}
+
+// The tool writes its list back where a link to it points, and keeps a row someone else
+// added to the file while it ran.
+TEST_F(RunKill, ToolWritesBackThroughALinkAndKeepsAddedRows) {
+  const std::string list = write_queue_list();
+  const std::string link = data + "kohdelistat/linkki.vki";
+  ASSERT_EQ(::symlink(list.c_str(), link.c_str()), 0);
+  const pid_t pid = spawn({VORKALO_PUBLISH_TOOL, link, "--user", "demo"}, {});
+  const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
+  while (progress() < 20 && exited(pid) < 0 && Steady::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Grid g(col::Count, 2);
+  setup_listing_grid(g);
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(g, list, error));
+  const int added = g.row_count();
+  g.set_row_count(added + 1);
+  g.set_cell(col::Title, added, "Lis\xe4tty rivi");
+  g.set_cell(col::Kuvaus, added, "<p>Lis\xe4tty</p>");
+  ASSERT_TRUE(SimplSaveToFile(g, list));
+  int status = -1;
+  while ((status = exited(pid)) < 0 && Steady::now() < deadline + std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(status, 0) << child_output();
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  Grid back(col::Count, 2);
+  setup_listing_grid(back);
+  ASSERT_TRUE(SimplLoadFromFile(back, list, error));
+  int ok = 0, kept = 0;
+  for (int r = 1; r < back.row_count(); ++r) {
+    ok += back.cell(col::Tila, r) == "OK";
+    kept += back.cell(col::Title, r) == "Lis\xe4tty rivi";
+  }
+  EXPECT_EQ(ok, listings);
+  EXPECT_EQ(kept, 1);
   expect_each_listing_once([&](int k) { return queue_pictures(k); });
 }
 
