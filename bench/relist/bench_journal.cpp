@@ -4,6 +4,8 @@
 // journal, with 20,000 old entries (past their lifetime, of runs that never ended) and with
 // 20,000 live entries of other lists and closed listings. Goal: within 10 % of empty.
 //   bench_journal [ROUNDS]   (default 3; the median round is reported)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,7 +75,7 @@ std::string make_journal(const std::string& folder, double now, double days_ago)
 }
 
 struct Round {
-  double start_ms = 0, fetch_ms = 0;
+  double start_ms = 0, fetch_ms = 0, restore_ms = 0;
   int fetched = 0;
 };
 
@@ -98,6 +100,12 @@ Round one_round(tuvora_sandbox::Server& server, const std::string& journal_text)
   f1.open_list_file(list);
   RunJournal(app.data_folder, &app.clock()).refusal();
   round.start_ms = ms_since(at);
+  // One reading of the journal and giving back rows, as each list opened does.
+  Grid rows = queue_rows(10, "Uusi kohde ");
+  at = Steady::now();
+  for (int k = 0; k < 20; ++k)
+    RunJournal(app.data_folder, &app.clock()).restore(rows, {list, false});
+  round.restore_ms = ms_since(at) / 20;
 
   f1.uusiminenClick();
   TForm5& f5 = app.form5();
@@ -139,13 +147,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_journal: the sandbox did not start\n");
     return 1;
   }
+  server.seed("demo");
   seed_closed(server);
-  TempDir scratch;
+  // The journals are made in memory-backed storage when there is some: every record is
+  // synced, and only reading them is measured.
+  TempDir disk_scratch;
+  const std::string shm = "/dev/shm/bench_journal_" + std::to_string(::getpid()) + "/";
+  const bool in_memory = create_folder(shm);
+  struct Scratch {
+    std::string folder;
+    std::string fallback;
+    const std::string& operator()() const { return folder.empty() ? fallback : folder; }
+  } scratch_folder{in_memory ? shm : std::string(), disk_scratch.folder()};
   const double now = SystemClock().now();
   Steady::time_point made = Steady::now();
-  const std::string old_text = make_journal(scratch.folder() + "", now, 10);
-  delete_file(RunJournal(scratch.folder()).file());
-  const std::string live_text = make_journal(scratch.folder(), now, 0.5);
+  const std::string old_text = make_journal(scratch_folder(), now, 10);
+  delete_file(RunJournal(scratch_folder()).file());
+  const std::string live_text = make_journal(scratch_folder(), now, 0.5);
+  delete_file(RunJournal(scratch_folder()).file());
+  delete_file(scratch_folder() + "ilmoitusajo.lukko");
+  if (in_memory) ::rmdir(shm.c_str());
   std::printf("journals of %d entries: %zu and %zu bytes, made in %.0f ms\n", entries,
               old_text.size(), live_text.size(), ms_since(made));
   struct Kind {
@@ -165,11 +186,14 @@ int main(int argc, char** argv) {
     };
     medians[k].start_ms = median(&Round::start_ms);
     medians[k].fetch_ms = median(&Round::fetch_ms);
+    medians[k].restore_ms = median(&Round::restore_ms);
     medians[k].fetched = all.back().fetched;
-    std::printf("%-11s run start %7.1f ms (%+.0f %%), fetch of %d closed %7.0f ms (%+.0f %%)\n",
-                kinds[k].name, medians[k].start_ms,
-                100 * (medians[k].start_ms / medians[0].start_ms - 1), medians[k].fetched,
-                medians[k].fetch_ms, 100 * (medians[k].fetch_ms / medians[0].fetch_ms - 1));
+    std::printf(
+        "%-11s run start %7.1f ms (%+.0f %%), one restore %6.1f ms, fetch of %d closed "
+        "%7.0f ms (%+.0f %%)\n",
+        kinds[k].name, medians[k].start_ms, 100 * (medians[k].start_ms / medians[0].start_ms - 1),
+        medians[k].restore_ms, medians[k].fetched, medians[k].fetch_ms,
+        100 * (medians[k].fetch_ms / medians[0].fetch_ms - 1));
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "listing/listing_row.h"
 #include "util/files.h"
@@ -62,26 +63,44 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
+void split_tabs(std::string_view line, std::vector<std::string>& fields) {
+  fields.clear();
   std::size_t at = 0;
   while (true) {
     const std::size_t tab = line.find('\t', at);
-    fields.push_back(unescape(line.substr(at, tab == std::string::npos ? tab : tab - at)));
-    if (tab == std::string::npos) break;
+    const std::string_view field = line.substr(at, tab == std::string_view::npos ? tab : tab - at);
+    fields.push_back(field.find('\\') == std::string_view::npos ? std::string(field)
+                                                                : unescape(std::string(field)));
+    if (tab == std::string_view::npos) break;
     at = tab + 1;
   }
-  return fields;
 }
 
 // Each record ends with a check of its own text, so a record cut short anywhere (the power
 // went during the write) is never read as another, shorter one.
+std::uint32_t fnv(std::string_view body);
 std::string check_of(const std::string& body) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", fnv(body));
+  return text;
+}
+
+std::uint32_t fnv(std::string_view body) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
   for (unsigned char c : body) hash = (hash ^ c) * 16777619u;
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", hash);
-  return text;
+  return hash;
+}
+
+// The line's check as check_of writes it, read without making the text.
+bool check_matches(std::string_view body, std::string_view check) {
+  if (check.size() != 8) return false;
+  std::uint32_t value = 0;
+  for (char c : check) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return value == fnv(body);
 }
 
 std::string record(const std::vector<std::string>& fields) {
@@ -103,17 +122,19 @@ bool number_field(const std::string& text) { return text.empty() || all_digits(t
 // short and is left for a later read.
 void parse_into(RunJournal::Parsed& p, const std::string& text) {
   std::size_t at = 0;
+  std::vector<std::string> f;
   while (true) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) break;
-    const std::string line = text.substr(at, end - at);
+    const std::string_view line(text.data() + at, end - at);
     at = end + 1;
     const std::size_t tab = line.rfind('\t');
-    if (tab == std::string::npos || line.substr(tab + 1) != check_of(line.substr(0, tab))) {
+    if (tab == std::string_view::npos ||
+        !check_matches(line.substr(0, tab), line.substr(tab + 1))) {
       p.damaged = true;
       continue;
     }
-    const std::vector<std::string> f = split_tabs(line.substr(0, tab));
+    split_tabs(line.substr(0, tab), f);
     JournalEntry e;
     if (f[0] == "N" && f.size() == 12 && all_digits(f[2]) && all_digits(f[5]) &&
         all_digits(f[10]) && number_field(f[9])) {
@@ -550,6 +571,12 @@ std::string RunJournal::refusal() {
     parsed_ = Parsed{};
     return damaged_text;
   }
+  // A journal mostly of entries that left (runs ended or expired) is compacted now.
+  const std::set<std::string> ended(p.ended.begin(), p.ended.end());
+  const std::int64_t t = now();
+  std::size_t gone = 0;
+  for (const JournalEntry& e : p.all) gone += ended.count(e.run) || e.time + entry_lifetime < t;
+  if (gone >= 1000 && gone * 2 > p.all.size()) rewrite({});
   LockedFile f(file_);
   if (f.fd() >= 0) return {};
   if (f.error() == EACCES || f.error() == EPERM || f.error() == EROFS)
