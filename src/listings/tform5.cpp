@@ -167,7 +167,10 @@ bool TForm5::ask_unsaved_results() {
   const DialogResult r = app().dialogs().message(
       "Listaa ei ole tallennettu!\r\rHaluatko tallentaa?", DialogButtons::YesNoCancel);
   if (r == DialogResult::Cancel) return false;
-  if (r == DialogResult::No) return true;
+  if (r == DialogResult::No) {
+    settle_runs();  // let go: the relistings' results go with the list
+    return true;
+  }
   // Only a list file written keeps the results: a cancelled or failed save, or one as CSV,
   // leaves the list in the window.
   xb2Click();
@@ -254,8 +257,8 @@ void TForm5::xb2Click() {
   closed_list_file_name = name;
   closed_list_file_folder = folder_of(name);
   if (!csv) results_unsaved = false;
-  // The saved list keeps the confirmed relistings now; the journal lets them go.
-  RunJournal(a.data_folder).settle(sg);
+  // The saved list keeps the relistings now; the journal lets them go.
+  if (!results_unsaved) settle_runs();
 }
 
 void TForm5::xb3Click() {

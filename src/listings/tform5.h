@@ -100,9 +100,13 @@ class TForm5 : public Form {
   // Relisting results (states, new ids) that no list file holds yet.
   bool results_unsaved = false;
   // Gives rows that arrived (fetched, read from a list) what the run journal holds for
-  // them, so a listing relisted before the program stopped is never relisted again.
-  // Returns the number of rows changed.
-  int restore_from_journal(int first_row = 1, int last_row = -1);
+  // them, so a listing relisted before the program stopped is never relisted again, and
+  // tells the user which rows. Returns the number of rows changed.
+  int restore_from_journal();
+  // Relisting runs whose results only this window holds; their journal entries leave when
+  // the list is saved or let go.
+  std::vector<std::string> unsettled_runs;
+  void settle_runs();
   bool mouse_marking = false;
   std::string mark_value;
   int muokattava_rivi = 0;    // grid row open in the listing editor; 0 = none

@@ -72,6 +72,8 @@ void TForm5::xb5Click() {
     if (a.stop_flag) break;
     a.pump().run();
   }
+  // Once for the whole fetch: relistings the rows do not show yet come back.
+  if (restore_from_journal() > 0) results_unsaved = true;
   select_rows_2_then_1();
   busy = false;
   jarjestysChange();
@@ -92,14 +94,12 @@ void TForm5::hae(const std::string& id) {
     sg.set_cell(col::Tila, r, "Lukuvirhe");
     return;
   }
-  restore_from_journal(r, r);
   if (haekuvat.checked) fetch_missing_pictures(r, id);
 }
 
 bool TForm5::onko_listalla(const std::string& id) {
   for (int r = 1; r < sg.row_count(); ++r)
     if (sg.cell(col::Kohde, r) == id && sg.cell(col::Tila, r) != "Lukuvirhe") {
-      if (restore_from_journal(r, r) > 0) results_unsaved = true;
       if (haekuvat.checked) fetch_missing_pictures(r, id);
       return true;
     }

@@ -119,7 +119,7 @@ void TForm5::xb4Click() {
   run.log_name = "Uudelleenilmoittaminen";
   run.clamp_days = [this](const std::string& days) { return rajaa_aukiolo(days); };
   run.by_listing_number = true;
-  RunJournal journal(a.data_folder);
+  RunJournal journal(a.data_folder, &a.clock());
   run.journal = &journal;
   run.list_file = closed_list_file_name;
   run.row_changed = [this] { results_unsaved = true; };
@@ -128,8 +128,15 @@ void TForm5::xb4Click() {
     if (!title.empty()) progress.caption = title;
   };
   run.run_rows();
+  // The entries of this run leave the journal when the list is saved or let go.
+  if (!journal.run().empty()) unsettled_runs.push_back(journal.run());
+  unsettled_runs.insert(unsettled_runs.end(), run.adopted_runs.begin(), run.adopted_runs.end());
   end_busy();
   a.pump().run();  // the panel is gone before the summary waits for OK
+  if (!run.refusal.empty()) {
+    d.show_message(run.refusal);
+    return;
+  }
   naytatulokset(a, run.ok, run.errors, a.clock().tick_count() - started, run.note());
 }
 
@@ -212,6 +219,17 @@ void TForm5::hae_puuttuvat_kuvat() {
                            "\r\n\r\n" + "Voit yritt\xe4\xe4 kohteiden ilmoittamista uudelleen.");
 }
 
-int TForm5::restore_from_journal(int first_row, int last_row) {
-  return RunJournal(app().data_folder).restore(sg, closed_list_file_name, first_row, last_row);
+int TForm5::restore_from_journal() {
+  App& a = app();
+  const RestoreResult r =
+      RunJournal(a.data_folder, &a.clock()).restore(sg, {closed_list_file_name, true});
+  unsettled_runs.insert(unsettled_runs.end(), r.runs.begin(), r.runs.end());
+  if (const std::string text = restored_rows_text(r); !text.empty()) a.dialogs().show_message(text);
+  return r.changed;
+}
+
+void TForm5::settle_runs() {
+  App& a = app();
+  if (!unsettled_runs.empty()) RunJournal(a.data_folder, &a.clock()).end_runs(unsettled_runs);
+  unsettled_runs.clear();
 }

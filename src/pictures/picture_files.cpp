@@ -1,5 +1,8 @@
 #include "pictures/picture_files.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "app/app.h"
 #include "pictures/decode.h"
 #include "pictures/jpeg_write.h"
@@ -115,8 +118,15 @@ std::string copy_into_pictures_folder(App& app, const std::string& file) {
   });
   std::string jpeg;
   if (p.status != DecodeStatus::ok || !encode_jpeg(p.bitmap, jpeg_quality, jpeg)) return {};
-  const std::string name =
-      rndfilename(app.random(), app.data_folder + "ilmoitustenkuvat/vki", ".jpg");
+  // Named by its bytes: the same picture gets the same copy every time the list is opened,
+  // so the run journal still knows its rows after an interruption.
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : jpeg) hash = (hash ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  const std::string name = app.data_folder + "ilmoitustenkuvat/vki" + text + ".jpg";
+  std::string existing;
+  if (read_file(name, existing) && existing == jpeg) return name;
   return write_file_atomic(name, jpeg) ? name : std::string();
 }
 

@@ -316,12 +316,69 @@ void PublishRun::journal_warning() {
 }
 
 std::string PublishRun::note() const {
+  std::string text;
   if (journal_failed)
-    return "Ilmoitusajon kirjanpitoa ei voitu tallentaa, joten ajo keskeytettiin. Tarkista, "
-           "ett\xe4 levyll\xe4 on tilaa.";
-  if (!signin_expired) return {};
-  return "Kirjautuminen on vanhentunut: loppuja kohteita ei l\xe4hetetty. Kirjaudu uudelleen ja "
-         "ilmoita virheelliset kohteet uudelleen.";
+    text =
+        "Ilmoitusajon kirjanpitoa ei voitu tallentaa, joten ajo keskeytettiin. Tarkista, "
+        "ett\xe4 levyll\xe4 on tilaa.";
+  else if (signin_expired)
+    text =
+        "Kirjautuminen on vanhentunut: loppuja kohteita ei l\xe4hetetty. Kirjaudu uudelleen ja "
+        "ilmoita virheelliset kohteet uudelleen.";
+  RestoreResult r;
+  r.rows = restored;
+  const std::string rows = restored_rows_text(r);
+  if (!rows.empty()) text += (text.empty() ? "" : "\r\n\r\n") + rows;
+  return text;
+}
+
+void PublishRun::take_back(int first_row, int last_row) {
+  if (!journal || first_row < 1) return;
+  RestoreResult r = journal->restore(grid, source(), first_row, last_row, journal->run(), true);
+  adopted_runs.insert(adopted_runs.end(), r.runs.begin(), r.runs.end());
+  if (r.changed == 0) return;
+  restored.insert(restored.end(), r.rows.begin(), r.rows.end());
+  if (row_changed) row_changed();
+}
+
+RowSource PublishRun::source() const { return {list_file, by_listing_number}; }
+
+std::string restored_rows_text(const RestoreResult& r) {
+  std::string text;
+  if (!r.rows.empty()) {
+    text =
+        "Keskeytyneen ilmoitusajon tulokset palautettiin ilmoitusajon kirjanpidosta n\xe4ille "
+        "riveille, koska listaa ei ehditty tallentaa ajon j\xe4lkeen:";
+    for (const RestoredRow& row : r.rows)
+      text += "\r\nrivi " + std::to_string(row.row) + ": " + row.title + ": " +
+              (row.confirmed ? "OK, kohde " + row.new_id
+                             : "Virhe!, kohde " + row.new_id +
+                                   " luotiin, mutta sen julkaisua ei ole varmistettu (seuraava "
+                                   "ajo tarkistaa sen)");
+  }
+  if (!r.unmatched.empty()) {
+    if (!text.empty()) text += "\r\n\r\n";
+    text +=
+        "T\xe4m\xe4n listan keskeytynyt ilmoitusajo loi Tuvoraan kohteita, joita mik\xe4\xe4n "
+        "listan rivi ei en\xe4\xe4 vastaa (rivej\xe4 on muutettu tai poistettu ajon "
+        "j\xe4lkeen):";
+    for (const JournalEntry& e : r.unmatched)
+      text += "\r\n" + e.title + ", kohde " + e.new_id + ": " +
+              (e.confirmed ? "ilmoitettu (odottaa tai on auki Tuvorassa)"
+                           : "luotu, mutta ei julkaistu");
+    text +=
+        "\r\n\r\nTarkista n\xe4m\xe4 kohteet Tuvorasta ennen kuin ilmoitat muutetut rivit, "
+        "ettei samaa kohdetta ilmoiteta kahdesti.";
+  }
+  if (r.state == JournalState::Damaged)
+    text += std::string(text.empty() ? "" : "\r\n\r\n") +
+            "Ilmoitusajon kirjanpito on vioittunut: rivien tuloksia ei voitu tarkistaa siit\xe4, "
+            "eik\xe4 ilmoittamista aloiteta ennen kuin asia on korjattu.";
+  if (r.state == JournalState::Unreadable)
+    text += std::string(text.empty() ? "" : "\r\n\r\n") +
+            "Ilmoitusajon kirjanpitoa ei voi lukea: k\xe4ytt\xf6oikeudet eiv\xe4t riit\xe4. "
+            "Rivien tuloksia ei voitu tarkistaa siit\xe4.";
+  return text;
 }
 
 RowRef PublishRun::ref_of(int row) const {
@@ -375,6 +432,15 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
   if (signin_expired) {
     fail(ref, {}, false);
     return RowEnd::Next;
+  }
+  // Another run may have made this row's listing since the list was read.
+  if (journal) {
+    const std::size_t before = restored.size();
+    take_back(ref.locate(grid), ref.locate(grid));
+    if (restored.size() > before && restored.back().confirmed) {
+      advance();
+      return RowEnd::Next;
+    }
   }
   // 4. an earlier attempt may have made it after all
   if (cell(col::Tila) == "Virhe!") {
@@ -437,12 +503,13 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
     fail(ref, "API " + log_name + " 1. vaihe: kohteen numero puuttuu vastauksesta.", true);
     return RowEnd::Next;
   }
-  const std::string previous = cell(col::UusiId);
+  // Only a failed attempt is replaced: an "OK" row marked again is a listing of its own.
+  const std::string previous = cell(col::Tila) == "Virhe!" ? cell(col::UusiId) : std::string();
   set(col::UusiId, id);
   set(col::Tila, "Virhe!");
   if (journal) {
     const int r = ref.locate(grid);
-    if (r < 0 || !journal->created(grid, r, list_file, previous, id)) {
+    if (r < 0 || !journal->created(grid, r, previous, id)) {
       journal_failed = true;
       fail(ref, "Ilmoitusajon kirjanpitoa ei voitu tallentaa: " + journal->file(), false);
       return RowEnd::Stop;
@@ -480,11 +547,23 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
 }
 
 void PublishRun::run_rows() {
-  // Nothing goes out unless the journal can keep what comes back.
-  if (journal && !journal->writable()) {
-    journal_failed = true;
-    app.virhelogi("Ilmoitusajon kirjanpitoa ei voitu tallentaa: " + journal->file());
+  // One run at a time on a data folder, held to the end of this one.
+  const RunLock lock(app.data_folder);
+  if (!lock.held()) {
+    refusal = lock.refusal();
     return;
+  }
+  // Nothing goes out unless the journal can keep what comes back.
+  if (journal) {
+    journal->start_run(source());
+    refusal = journal->refusal();
+    if (!refusal.empty()) {
+      app.virhelogi(refusal);
+      return;
+    }
+    // Read again under the lock: a run stopped since the rows were read gives back what it
+    // made of them.
+    take_back(1, -1);
   }
   if (by_listing_number) {
     // The listings to publish, in grid order; each is looked up by its number in turn.

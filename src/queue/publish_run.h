@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "listing/run_journal.h"
 #include "util/grid.h"
 #include "util/helpers.h"
 
 class App;
-class RunJournal;
 
 // What the seller's account allows; read from the settings window at the start of a run.
 struct SellerServices {
@@ -72,6 +72,9 @@ int loytyyko(App& app, const std::string& item_id, const std::string& title = {}
 // The run summary text, and the summary shown (with the error-log offer when errors > 0).
 // note is added when not empty (e.g. an expired sign-in).
 std::string naytatulokset_text(int ok, int errors, std::uint32_t elapsed_ms);
+// What the user is told when rows got their results back from the run journal, and of
+// listings of an interrupted run that no row is any more; the empty text when nothing.
+std::string restored_rows_text(const RestoreResult& result);
 void naytatulokset(App& app, int ok, int errors, std::uint32_t elapsed_ms,
                    const std::string& note = {});
 
@@ -127,6 +130,13 @@ struct PublishRun {
   // Called after each row the run handled.
   std::function<void()> row_done;
   bool journal_failed = false;  // a journal record could not be written: the run stopped
+  // Why the run did not start (another run holds the data folder, the journal is damaged
+  // or cannot be written); nothing was sent. Shown instead of the summary.
+  std::string refusal;
+  // Rows another, interrupted run had made, given back before their create, and the runs
+  // whose entries the rows now hold.
+  std::vector<RestoredRow> restored;
+  std::vector<std::string> adopted_runs;
 
   enum class RowEnd { Next, Stop };
   // Steps for one marked row (category, probe, create, pictures, publish).
@@ -145,4 +155,7 @@ struct PublishRun {
   bool picture_files(RowRef& ref, std::vector<std::string>& files, std::vector<std::string>& bytes);
   bool renew_token();
   void journal_warning();
+  RowSource source() const;
+  // Gives the rows what the journal holds for them from other runs.
+  void take_back(int first_row, int last_row);
 };

@@ -315,6 +315,7 @@ bool TForm1::FormCloseQuery() {
       // A save that did not happen keeps the program open so the queue is not lost.
       if (!tallenna_lista()) return false;
     }
+    if (r == DialogResult::No) settle_runs();
   }
   list_modified = false;
   return true;
@@ -359,11 +360,12 @@ void TForm1::offer_recovery() {
     std::string error;
     if (SimplLoadFromFile(sg, file, error)) {
       prepare_opened_rows(sg, a.data_folder, false, [] { return std::string(); });
-      RunJournal(a.data_folder).restore(sg, {});
       list_file_name.clear();
-      list_modified = true;  // still not saved anywhere the user chose
-      delete_file(file);
       bring_pictures_into_folder();
+      take_back_from_journal({});
+      list_modified = true;  // still not saved anywhere the user chose
+      // The file stays until the queue is saved: a second crash does not lose it.
+      recovered_queue = true;
       return;
     }
     a.dialogs().show_message(error);

@@ -192,6 +192,15 @@ class TForm1 : public Form {
   void ilmoitakohteetClick();
   // Called after each row of a run (the command-line tool writes its list back here).
   std::function<void()> run_row_done;
+  // Runs whose results only this queue holds: their journal entries leave when the queue
+  // is saved or let go (settle_runs), and stay for the next session after a crash.
+  std::vector<std::string> unsettled_runs;
+  void settle_runs();
+  // The queue came from the recovery file, which stays until the queue is saved.
+  bool recovered_queue = false;
+  // Gives the rows of the list what an interrupted run of it left in the journal and tells
+  // the user which rows and why; true when a row changed.
+  bool take_back_from_journal(const std::string& list_file);
 
   // The listing editor (tform1_editor.cpp).
   int edited_queue_row = 0;     // queue row open in the editor, 0 = a new listing

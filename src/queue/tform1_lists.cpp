@@ -5,6 +5,7 @@
 #include "listing/list_files.h"
 #include "listing/run_journal.h"
 #include "pictures/picture_files.h"
+#include "queue/publish_run.h"
 #include "queue/tform1.h"
 #include "util/files.h"
 #include "util/helpers.h"
@@ -88,12 +89,31 @@ bool TForm1::open_list_file(const std::string& file_name) {
         return value;
       },
       file_name);
+  jarjestys.item_index = 0;
+  // Pictures first: the journal knows the rows by the copies' names.
+  list_modified = false;
+  bring_pictures_into_folder();
   // Listings created by a run the list does not show yet (the program was stopped before
   // the list was saved) come back from the journal.
-  list_modified = RunJournal(a.data_folder).restore(sg, file_name) > 0;
-  jarjestys.item_index = 0;
-  bring_pictures_into_folder();
+  if (take_back_from_journal(file_name)) list_modified = true;
   return true;
+}
+
+bool TForm1::take_back_from_journal(const std::string& list_file) {
+  App& a = app();
+  const RestoreResult r = RunJournal(a.data_folder, &a.clock()).restore(sg, {list_file, false});
+  unsettled_runs.insert(unsettled_runs.end(), r.runs.begin(), r.runs.end());
+  if (const std::string text = restored_rows_text(r); !text.empty()) a.dialogs().show_message(text);
+  return r.changed > 0;
+}
+
+void TForm1::settle_runs() {
+  App& a = app();
+  if (!unsettled_runs.empty()) RunJournal(a.data_folder, &a.clock()).end_runs(unsettled_runs);
+  unsettled_runs.clear();
+  // The recovered queue is kept in its file until it is saved or let go.
+  if (recovered_queue) delete_file(recovery_file());
+  recovered_queue = false;
 }
 
 void TForm1::bring_pictures_into_folder() {
@@ -192,8 +212,8 @@ bool TForm1::tallenna_lista() {
   list_modified = false;
   list_file_name = name;
   list_file_folder = request.initial_dir;
-  // The saved list now keeps what the journal kept for its confirmed rows.
-  RunJournal(a.data_folder).settle(sg);
+  // The saved list now keeps what the journal kept for the runs' rows.
+  settle_runs();
   return true;
 }
 
@@ -205,6 +225,8 @@ bool TForm1::tyhjenna_lista() {
     if (r == DialogResult::Cancel) return false;
     // The queue goes only once it is safely written: a cancelled or failed save keeps it.
     if (r == DialogResult::Yes && !tallenna_lista()) return false;
+    // Let go: the runs' results go with the queue.
+    if (r == DialogResult::No) settle_runs();
   }
   for (int r = 1; r < sg.row_count(); ++r)
     for (int c = 0; c < sg.col_count(); ++c) sg.set_cell(c, r, std::string());

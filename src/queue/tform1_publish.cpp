@@ -91,7 +91,7 @@ void TForm1::ilmoitakohteetClick() {
   XiPanel2.enabled = false;
   run_active = true;
   const std::uint32_t started = a.clock().tick_count();
-  RunJournal journal(a.data_folder);
+  RunJournal journal(a.data_folder, &a.clock());
   PublishRun run(a, sg);
   run.journal = &journal;
   run.list_file = list_file_name;
@@ -111,11 +111,18 @@ void TForm1::ilmoitakohteetClick() {
     if (!title.empty()) progresstitle.caption = title;
   };
   run.run_rows();
+  // The entries of this run leave the journal when the queue is saved or let go.
+  if (!journal.run().empty()) unsettled_runs.push_back(journal.run());
+  unsettled_runs.insert(unsettled_runs.end(), run.adopted_runs.begin(), run.adopted_runs.end());
   // 12.
   run_active = false;
   piilotapaneeli();
   XiPanel1.enabled = true;
   XiPanel2.enabled = true;
   a.pump().run();  // the window shows the panel gone before the summary waits for OK
+  if (!run.refusal.empty()) {
+    d.show_message(run.refusal);
+    return;
+  }
   naytatulokset(a, run.ok, run.errors, a.clock().tick_count() - started, run.note());
 }

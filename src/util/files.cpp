@@ -66,6 +66,19 @@ bool file_inside_folder(std::string_view file, std::string_view folder) {
          f[d.size()] == '/';
 }
 
+namespace {
+// After a rename the folder's entry is made durable too: without it a power cut can bring
+// the old file back.
+void sync_folder_of(const std::string& os_target) {
+  const auto slash = os_target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : os_target.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
 bool read_file(std::string_view path, std::string& bytes) {
   // Sized reads: the file's size as the first guess, then on until the end, so a file that
   // grows meanwhile or reports no size (a pipe, /proc) is still read whole.
@@ -108,6 +121,7 @@ bool write_file_atomic(std::string_view path, std::string_view bytes) {
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) sync_folder_of(target);
   return ok;
 }
 
@@ -128,6 +142,7 @@ bool write_private_file_atomic(std::string_view path, std::string_view bytes) {
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) sync_folder_of(target);
   return ok;
 }
 

@@ -405,10 +405,14 @@ TEST(CloseSequence, NextStartOffersTheRecoveredQueue) {
     next.create_windows();
     first.dialogs.answers = {answer};
     next.form1().offer_recovery();
-    EXPECT_FALSE(file_exists(next.form1().recovery_file()));
+    // Opened, the file stays until the recovered queue is saved: a second crash keeps it.
+    EXPECT_EQ(file_exists(next.form1().recovery_file()), answer == DialogResult::Yes);
     if (answer == DialogResult::Yes) {
       EXPECT_EQ(next.form1().sg.cell(col::Title, 1), "Kirja");
       EXPECT_TRUE(next.form1().list_modified);
+      first.dialogs.files.push_back({true, next.data_folder + "kohdelistat/talteen.vki", 1});
+      ASSERT_TRUE(next.form1().tallenna_lista());
+      EXPECT_FALSE(file_exists(next.form1().recovery_file()));
     } else {
       EXPECT_EQ(next.form1().sg.cell(col::Title, 1), "");
       EXPECT_EQ(first.dialogs.last().rfind("Lista on tallessa tiedostossa\r\r", 0), 0u);

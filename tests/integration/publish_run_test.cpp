@@ -3,6 +3,7 @@
 #include "queue/publish_run.h"
 
 #include <map>
+#include <set>
 
 #include "app/tform7.h"
 #include "editor/tform2.h"
@@ -14,6 +15,7 @@
 #include "pictures/jpeg_write.h"
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
+#include "temp_dir.h"
 #include "util/files.h"
 
 namespace {
@@ -385,6 +387,7 @@ TEST_F(PublishRunTest, ListSavedBeforeTheRunComesBackWithWhatTheRunDid) {
   add_row("Rivi C", 1);
   const std::string list = app().data_folder + "kohdelistat/lista.vki";
   ASSERT_TRUE(SimplSaveToFile(sg(), list));
+  f1().list_file_name = list;       // as saved from the window
   fault("PUT", "items/", 0, true);  // row A published, its answer lost
   t->pump.hook = [&] {
     if (f1().prog.position == 2) f1().progressstopClick();  // B done: stopped before C
@@ -525,3 +528,157 @@ TEST_F(PublishRunTest, StopSurvivesASignInRenewal) {
   EXPECT_EQ(t->dialogs.last().find("Kirjautuminen on vanhentunut"), std::string::npos);
 }
 }  // namespace
+
+// ---- rows keep their own identity across an interruption
+
+class RunIdentityTest : public PublishRunTest {
+ protected:
+  std::string list() { return app().data_folder + "kohdelistat/lista.vki"; }
+  void save() { ASSERT_TRUE(SimplSaveToFile(sg(), list())); }
+  // A new session after a kill: nothing of the old one is left but the files.
+  void reopen(const std::string& file) {
+    f1().list_modified = false;
+    t->dialogs.shown.clear();
+    ASSERT_TRUE(f1().open_list_file(file));
+  }
+  void stop_after(int rows) {
+    t->pump.hook = [this, rows] {
+      if (f1().prog.position == rows && !app().stop_flag) f1().progressstopClick();
+    };
+  }
+  void run() {
+    f1().ilmoitakohteetClick();
+    t->pump.hook = nullptr;
+  }
+  std::map<std::string, int> published_by_title() {
+    std::map<std::string, int> m;
+    for (const auto& [title, i] : listings()) m[title] += i.published;
+    return m;
+  }
+  bool shown_part(const std::string& part) {
+    for (const std::string& s : t->dialogs.shown)
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// Pictures named outside the pictures folder are copied in before the journal gives the
+// rows back, under names taken from their bytes: a run stopped and run again makes each
+// listing once.
+TEST_F(RunIdentityTest, PicturesFromOutsideKeepTheirRowsAcrossAnInterruption) {
+  TempDir outside;
+  for (const char* title : {"Rivi A", "Rivi B", "Rivi C"}) {
+    const int r = add_row(title);
+    Bitmap b(20 + r, 14);
+    b.fill(static_cast<Color>(r * 2654435761u & 0xFFFFFF));
+    const std::string file = outside.folder() + "kuva" + std::to_string(r) + ".jpg";
+    ASSERT_TRUE(write_jpeg(b, file));
+    sg().set_cell(col::Image, r, file);
+  }
+  save();
+  reopen(list());
+  stop_after(2);
+  run();
+  reopen(list());  // the list on disk still names the pictures outside
+  run();
+  EXPECT_EQ(published_by_title(),
+            (std::map<std::string, int>{{"Rivi A", 1}, {"Rivi B", 1}, {"Rivi C", 1}}));
+}
+
+// What an interrupted run left belongs to its own list file and to a bounded time: a copy
+// of the list, or the same list days later, gets nothing; the same list the same day gets
+// its rows back, and the user is told which.
+TEST_F(RunIdentityTest, JournalEntriesBelongToTheirListAndTheirTime) {
+  add_row("Rivi A");
+  add_row("Rivi B");
+  save();
+  reopen(list());
+  run();  // both published; the list is never saved
+  ASSERT_EQ(sg().cell(col::Tila, 2), "OK");
+  std::string bytes;
+  ASSERT_TRUE(read_file(list(), bytes));
+  const std::string copy = app().data_folder + "kohdelistat/kopio.vki";
+  ASSERT_TRUE(write_file_atomic(copy, bytes));
+
+  reopen(copy);
+  EXPECT_EQ(sg().cell(col::Tila, 1), "") << "a copy of the list";
+  EXPECT_EQ(sg().cell(col::Valitse, 2), "x");
+
+  reopen(list());
+  EXPECT_EQ(sg().cell(col::Tila, 1), "OK") << "the same list, the same day";
+  EXPECT_TRUE(shown_part("Rivi B")) << ::testing::PrintToString(t->dialogs.shown);
+
+  t->clock.local += 4;  // four days later
+  reopen(list());
+  EXPECT_EQ(sg().cell(col::Tila, 1), "") << "the same list, days later";
+  EXPECT_EQ(sg().cell(col::Valitse, 1), "x");
+}
+
+// Twin rows differing only in their condition each keep their own listing.
+TEST_F(RunIdentityTest, TwinRowsKeepTheirOwnListings) {
+  const int a = add_row("Rivi kirja");
+  const int b = add_row("Rivi kirja");
+  sg().set_cell(col::Lahtohinta, b, sg().cell(col::Lahtohinta, a));
+  sg().set_cell(col::Kunto, a, "4");
+  sg().set_cell(col::Kunto, b, "2");
+  save();
+  reopen(list());
+  fault("POST", "items", 503, false, 1);  // row a is refused once
+  run();
+  ASSERT_EQ(sg().cell(col::Tila, a), "Virhe!");
+  ASSERT_EQ(sg().cell(col::Tila, b), "OK");
+  reopen(list());
+  EXPECT_EQ(sg().cell(col::Tila, a), "");
+  EXPECT_EQ(sg().cell(col::Tila, b), "OK");
+  run();
+  std::multiset<std::string> conditions;
+  for (const auto& [title, i] : listings())
+    if (i.published) conditions.insert(i.condition);
+  EXPECT_EQ(conditions, (std::multiset<std::string>{"acceptable", "like-new"}));
+}
+
+// A damaged line in the middle of the journal stops the next run before anything is sent,
+// and the damaged file is kept.
+TEST_F(RunIdentityTest, DamagedJournalRefusesTheRun) {
+  add_row("Rivi A");
+  add_row("Rivi B");
+  add_row("Rivi C");
+  save();
+  reopen(list());
+  stop_after(2);
+  run();
+  const std::string journal = RunJournal(app().data_folder).file();
+  std::string text;
+  ASSERT_TRUE(read_file(journal, text));
+  text[text.find('\t') + 3] ^= 0x01;  // a bit flip in the first record
+  ASSERT_TRUE(write_file_atomic(journal, text));
+  reopen(list());
+  sandbox().clear_requests();
+  run();
+  EXPECT_EQ(count("POST", "items"), 0);
+  EXPECT_TRUE(shown_part("vioittunut")) << ::testing::PrintToString(t->dialogs.shown);
+  EXPECT_TRUE(file_exists(journal + ".vioittunut"));
+}
+
+// A row copied with its "OK" state and number and marked again is a listing of its own:
+// its number is not handed on, and the original row keeps its listing.
+TEST_F(RunIdentityTest, ReMarkedOkRowDoesNotPassItsNumberOn) {
+  add_row("Rivi A");
+  save();
+  reopen(list());
+  run();
+  const std::string first = sg().cell(col::UusiId, 1);
+  ASSERT_EQ(sg().cell(col::Tila, 1), "OK");
+  sg().set_row_count(3);
+  for (int c = 1; c < col::Count; ++c) sg().set_cell(c, 2, sg().cell(c, 1));
+  sg().set_cell(col::Title, 2, "Rivi A toinen");
+  sg().set_cell(col::Valitse, 2, "x");
+  save();
+  reopen(list());
+  run();
+  const std::string second = sg().cell(col::UusiId, 2);
+  ASSERT_NE(second, first);
+  reopen(list());  // the list saved before this run
+  EXPECT_EQ(sg().cell(col::UusiId, 1), first);
+  EXPECT_EQ(sg().cell(col::UusiId, 2), second);
+}

@@ -9,6 +9,8 @@
 
 #include "app/tform7.h"
 #include "https_too.h"
+#include "listing/list_files.h"
+#include "listing/listing_row.h"
 #include "listing/run_journal.h"
 #include "listings/tform5.h"
 #include "pictures/bitmap.h"
@@ -321,7 +323,7 @@ TEST_F(RelistRun, CreatedListingSurvivesTheProgram) {
   ASSERT_EQ(sg().cell(col::Tila, row(lamp)), "Virhe!");
   ASSERT_FALSE(created.empty());
   ASSERT_NE(status(item(created)), "draft");  // published; only its answer was lost
-  const RunJournal journal(app().data_folder);
+  RunJournal journal(app().data_folder, &app().clock());
   ASSERT_EQ(journal.entries().size(), 1u);
   EXPECT_EQ(journal.entries()[0].kohde, old_id);
   EXPECT_EQ(journal.entries()[0].new_id, created);
@@ -641,3 +643,29 @@ TEST_F(RelistRun, FaultsNeverGiveADuplicateListing) {
   RecordProperty("drafts_left", drafts);
 }
 }  // namespace
+
+// A queue list whose rows name closed listings (the closed window suggests opening such a
+// list on the new listings' side) is new listings: the relistings of those closed
+// listings are not its rows' results.
+TEST_F(RelistRun, QueueListOfClosedNumbersGetsNothingFromTheirRelistings) {
+  fetch();
+  mark({lamp});
+  mode(0);
+  f().xb4Click();
+  ASSERT_EQ(sg().cell(col::Tila, row(lamp)), "OK");
+  Grid queue(col::Count, 2);
+  setup_listing_grid(queue);
+  for (int c = 1; c < col::Count; ++c) queue.set_cell(c, 1, sg().cell(c, row(lamp)));
+  queue.set_cell(col::Title, 1, "Uusi p\xf6yt\xe4lamppu");
+  queue.set_cell(col::Tila, 1, "");
+  queue.set_cell(col::UusiId, 1, "");
+  queue.set_cell(col::Valitse, 1, "x");
+  const std::string list = app().data_folder + "kohdelistat/uudet.vki";
+  ASSERT_TRUE(SimplSaveToFile(queue, list));
+  TForm1& f1 = app().form1();
+  f1.list_modified = false;
+  ASSERT_TRUE(f1.open_list_file(list));
+  EXPECT_EQ(f1.sg.cell(col::Tila, 1), "");
+  EXPECT_EQ(f1.sg.cell(col::UusiId, 1), "");
+  EXPECT_EQ(f1.sg.cell(col::Valitse, 1), "x");
+}

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,8 +79,9 @@ class RunKill : public SandboxTest {
     sandbox().add_fault(slow);
   }
 
-  // A queue list of `listings` marked auction rows with 1 to 3 pictures each.
-  std::string write_queue_list() {
+  // A queue list of `listings` marked auction rows with 1 to 3 pictures each, in the
+  // pictures folder or (outside) named by their full paths in another folder.
+  std::string write_queue_list(bool outside = false) {
     Grid g(col::Count, listings + 1);
     setup_listing_grid(g);
     for (int k = 1; k <= listings; ++k) {
@@ -100,7 +102,9 @@ class RunKill : public SandboxTest {
       PictureSlots names;
       for (int n = 0; n < 1 + k % 3; ++n) {
         names[n] = "kuva" + std::to_string(k) + "_" + std::to_string(n) + ".jpg";
-        EXPECT_TRUE(write_file_atomic(data + "ilmoitustenkuvat/" + names[n], jpeg(k * 7 + n, n)));
+        if (outside) names[n] = elsewhere.folder() + names[n];
+        EXPECT_TRUE(write_file_atomic(outside ? names[n] : data + "ilmoitustenkuvat/" + names[n],
+                                      jpeg(k * 7 + n, n)));
       }
       set(col::Image, merge_slots(names));
       set(col::Valitse, "x");
@@ -192,7 +196,8 @@ class RunKill : public SandboxTest {
     });
   }
 
-  pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const std::string& output = "child.txt") {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
@@ -213,7 +218,7 @@ class RunKill : public SandboxTest {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string out = logs.folder() + "child.txt";
+    const std::string out = logs.folder() + output;
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -230,9 +235,9 @@ class RunKill : public SandboxTest {
     if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  std::string child_output() {
+  std::string child_output(const std::string& output = "child.txt") {
     std::string text;
-    read_file(logs.folder() + "child.txt", text);
+    read_file(logs.folder() + output, text);
     return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
   }
 
@@ -273,15 +278,20 @@ class RunKill : public SandboxTest {
     return status;
   }
 
-  // Every title exactly once, with the pictures of its row in order.
-  void expect_each_listing_once(const std::function<std::vector<std::string>(int)>& pictures) {
+  // Every title exactly once, with the pictures of its row in order (or, for copies made
+  // anew from pictures outside the folder, as many).
+  void expect_each_listing_once(const std::function<std::vector<std::string>(int)>& pictures,
+                                bool same_bytes = true) {
     const auto found = published();
     for (int k = 1; k <= listings; ++k) {
       SCOPED_TRACE(title_of(k));
       const auto at = found.find(title_of(k));
       ASSERT_NE(at, found.end());
       ASSERT_EQ(at->second.size(), 1u);
-      EXPECT_EQ(picture_bytes(at->second[0]), pictures(k));
+      if (same_bytes)
+        EXPECT_EQ(picture_bytes(at->second[0]), pictures(k));
+      else
+        EXPECT_EQ(picture_bytes(at->second[0]).size(), pictures(k).size());
     }
     EXPECT_EQ(found.size(), static_cast<std::size_t>(listings));
     std::printf("[ kill ] %d kills, every listing once\n", killed);
@@ -303,6 +313,7 @@ class RunKill : public SandboxTest {
 
   std::string data;
   TempDir logs;
+  TempDir elsewhere;  // pictures outside the data folder
   std::mt19937 random;
   std::map<std::string, Id> closed;  // title -> closed listing (the relisting test)
   int killed = 0;
@@ -337,6 +348,89 @@ TEST_F(RunKill, MainWindowRunKilledAtRandomMoments) {
                  {{child_role, "queue"}, {child_list, list}});
   });
   EXPECT_EQ(status, 0) << child_output();
+  expect_each_listing_once([&](int k) { return queue_pictures(k); });
+}
+
+// Pictures named outside the pictures folder: every start copies them in under the same
+// names before the journal gives the rows back.
+TEST_F(RunKill, MainWindowRunWithPicturesFromOutsideKilledAtRandomMoments) {
+  const std::string list = write_queue_list(true);
+  const int status = kill_and_finish(8, [&](int) {
+    return spawn({self(), "--gtest_filter=RunKillChild.Run"},
+                 {{child_role, "queue"}, {child_list, list}});
+  });
+  EXPECT_EQ(status, 0) << child_output();
+  expect_each_listing_once(
+      [&](int k) { return std::vector<std::string>(static_cast<std::size_t>(1 + k % 3)); }, false);
+}
+
+// While the tool runs, a second tool on a copy of the list and the main window's run on
+// the list itself are refused before they send anything; the first run ends as usual.
+TEST_F(RunKill, SecondRunBesideTheFirstIsRefused) {
+  const std::string list = write_queue_list();
+  std::string bytes;
+  ASSERT_TRUE(read_file(list, bytes));
+  const std::string copy = data + "kohdelistat/kopio.vki";
+  ASSERT_TRUE(write_file_atomic(copy, bytes));
+  const pid_t first = spawn({VORKALO_PUBLISH_TOOL, list, "--user", "demo"}, {});
+  const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
+  while (progress() < 3 && exited(first) < 0 && Steady::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const pid_t tool = spawn({VORKALO_PUBLISH_TOOL, copy, "--user", "demo"}, {}, "tool2.txt");
+  const pid_t window = spawn({self(), "--gtest_filter=RunKillChild.Run"},
+                             {{child_role, "queue"}, {child_list, list}}, "window2.txt");
+  auto wait = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  EXPECT_EQ(wait(tool), 3) << child_output("tool2.txt");
+  EXPECT_NE(child_output("tool2.txt").find("Toinen ilmoitusajo on k\xc3\xa4ynniss\xc3\xa4"),
+            std::string::npos)
+      << child_output("tool2.txt");
+  // Refused (1) when it reached its run while the tool ran, else nothing was left (0).
+  const int window_status = wait(window);
+  EXPECT_TRUE(window_status == 1 || window_status == 0) << child_output("window2.txt");
+  EXPECT_EQ(wait(first), 0) << child_output();
+  expect_each_listing_once([&](int k) { return queue_pictures(k); });
+}
+
+// The tool writes its list back where a link to it points, and keeps a row someone else
+// added to the file while it ran.
+TEST_F(RunKill, ToolWritesBackThroughALinkAndKeepsAddedRows) {
+  const std::string list = write_queue_list();
+  const std::string link = data + "kohdelistat/linkki.vki";
+  ASSERT_EQ(::symlink(list.c_str(), link.c_str()), 0);
+  const pid_t pid = spawn({VORKALO_PUBLISH_TOOL, link, "--user", "demo"}, {});
+  const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
+  while (progress() < 20 && exited(pid) < 0 && Steady::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Grid g(col::Count, 2);
+  setup_listing_grid(g);
+  std::string error;
+  ASSERT_TRUE(SimplLoadFromFile(g, list, error));
+  const int added = g.row_count();
+  g.set_row_count(added + 1);
+  g.set_cell(col::Title, added, "Lis\xe4tty rivi");
+  g.set_cell(col::Kuvaus, added, "<p>Lis\xe4tty</p>");
+  ASSERT_TRUE(SimplSaveToFile(g, list));
+  int status = -1;
+  while ((status = exited(pid)) < 0 && Steady::now() < deadline + std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(status, 0) << child_output();
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  Grid back(col::Count, 2);
+  setup_listing_grid(back);
+  ASSERT_TRUE(SimplLoadFromFile(back, list, error));
+  int ok = 0, kept = 0;
+  for (int r = 1; r < back.row_count(); ++r) {
+    ok += back.cell(col::Tila, r) == "OK";
+    kept += back.cell(col::Title, r) == "Lis\xe4tty rivi";
+  }
+  EXPECT_EQ(ok, listings);
+  EXPECT_EQ(kept, 1);
   expect_each_listing_once([&](int k) { return queue_pictures(k); });
 }
 

@@ -6,10 +6,11 @@
 // The password comes from the keyring, else VORKALO_PASSWORD, else the first line of
 // standard input (typed at a terminal, it is not echoed). The tool never updates itself.
 // Progress goes to standard error, the summary to standard output; the
-// row states and new ids are written back into the list after every row. Exit 0 when every
-// marked row was published, 1 when some failed (run again to retry them), 2 on wrong usage,
-// sign-in or picture names that name no file. Ctrl+C, SIGTERM and SIGHUP press "Pysäytä";
-// a second one ends at once (the run journal of the data folder holds every listing made).
+// row states and new ids are written back into the list (where a link to it points) after
+// every row, keeping rows that someone else added to the file meanwhile. Exit codes are in
+// `usage`. Ctrl+C, SIGTERM and SIGHUP press "Pysäytä"; a second one ends at once (the run
+// journal of the data folder holds every listing made).
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,15 @@ namespace {
 const char* const usage =
     "K\xe4ytt\xf6: vorkalo-publish LISTA.vki --user TUNNUS [--mode 0|1|2] [--days VRK]\n"
     "         [--interval S] [--close-at \"PP.KK HH:MM\"] [--start-at \"PP.KK HH:MM\"]\n"
-    "         [--download-missing] [--accept-long]\n";
+    "         [--download-missing] [--accept-long]\n"
+    "Paluuarvo: 0 kaikki valitut ilmoitettiin, 1 osa ep\xe4onnistui (aja uudelleen),\n"
+    "2 v\xe4\xe4r\xe4 k\xe4ytt\xf6, kirjautuminen tai puuttuvat kuvat, 3 toinen ilmoitusajo on\n"
+    "k\xe4ynniss\xe4 samassa datakansiossa, 4 ilmoitusajon kirjanpito on vioittunut tai sit\xe4\n"
+    "ei voi k\xe4ytt\xe4\xe4 (mit\xe4\xe4n ei l\xe4hetetty).\n";
+
+// Exit codes beyond 0 (all published), 1 (some failed) and 2 (usage, sign-in, pictures).
+constexpr int exit_another_run = 3;
+constexpr int exit_journal = 4;
 
 volatile std::sig_atomic_t interrupted = 0;
 void on_interrupt(int) {
@@ -86,6 +96,7 @@ class AnsweringDialogs : public Dialogs {
   explicit AnsweringDialogs(const Options& o) : o_(o) {}
   std::string summary;
   bool offered_pictures = false;
+  bool journal_refused = false;
 
   DialogResult message(const std::string& text, DialogButtons buttons) override {
     if (text.rfind("Ilmoitettuja: ", 0) == 0) {
@@ -101,6 +112,7 @@ class AnsweringDialogs : public Dialogs {
       return DialogResult::Cancel;
     }
     if (is_update_question(text)) return DialogResult::Cancel;
+    if (text.rfind("Ilmoitusajon kirjanpito", 0) == 0) journal_refused = true;
     if (text.rfind("Osassa valituista ei ole kuvaa", 0) == 0) {
       if (o_.download_missing && !offered_pictures) {
         offered_pictures = true;
@@ -219,6 +231,60 @@ bool read_moment(const std::string& text, DateTime today, int& index, int& hour,
   return false;
 }
 
+// The file a link points to (the path itself when it cannot be resolved).
+std::string resolved_path(const std::string& path) {
+  if (char* r = ::realpath(path_to_os(path).c_str(), nullptr)) {
+    std::string out = path_from_os(r);
+    std::free(r);
+    return out;
+  }
+  return path;
+}
+
+// Device, inode, size and modification time: another write of the file changes it.
+std::string file_state(const std::string& file) {
+  struct stat st {};
+  if (::stat(path_to_os(file).c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// What a row sends but its pictures: the run names copies of pictures from outside the
+// pictures folder where the file still names the originals.
+std::string row_key(const Grid& g, int r) {
+  Grid one(col::Count, 2);
+  for (int c = 0; c < col::Count; ++c) one.set_cell(c, 1, g.cell(c, r));
+  one.set_cell(col::Image, 1, "");
+  return RunJournal::identity_of(one, 1);
+}
+
+// Rows of the file on disk that neither the run's rows nor rows taken earlier are (by
+// everything they send): someone added them during the run, and the write-back keeps them.
+void take_added_rows(const std::string& file, const std::string& data, const Grid& rows,
+                     Grid& added) {
+  Grid disk(col::Count, 2);
+  setup_listing_grid(disk);
+  bool book_import = false;
+  std::string error;
+  if (!load_list_file(disk, file, book_import, error)) return;
+  prepare_opened_rows(
+      disk, data, false, [] { return std::string(); }, file);
+  std::multiset<std::string> known;
+  for (int r = 1; r < rows.row_count(); ++r) known.insert(row_key(rows, r));
+  for (int r = 1; r < added.row_count(); ++r) known.insert(row_key(added, r));
+  for (int r = 1; r < disk.row_count(); ++r) {
+    if (disk.cell(col::Title, r).empty()) continue;
+    const auto at = known.find(row_key(disk, r));
+    if (at != known.end()) {
+      known.erase(at);
+      continue;
+    }
+    added.set_row_count(added.row_count() + 1);
+    for (int c = 0; c < col::Count; ++c) added.set_cell(c, added.row_count() - 1, disk.cell(c, r));
+  }
+}
+
 bool ends_with_ignore_case(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          lower_cp1252(text.substr(text.size() - tail.size())) == lower_cp1252(tail);
@@ -309,6 +375,10 @@ std::string password_for(const std::string& user) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(utf8_to_cp1252(argv[i]));
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(lines_utf8(usage).c_str(), stdout);
+    return 0;
+  }
   Options o;
   if (!parse(args, o)) {
     to_stderr(usage);
@@ -327,9 +397,15 @@ int main(int argc, char** argv) {
   NoClipboard clipboard;
   Deployment deployment = Deployment::from_environment();
   if (deployment.data_dir.empty()) deployment.data_dir = data_folder_for(o.list);
+  std::string data = deployment.data_dir;
+  if (data.back() != '/') data += '/';
+  // One run at a time on the data folder, held from before the list is read to the end.
+  const RunLock lock(data);
+  if (!lock.held()) {
+    to_stderr(lock.refusal());
+    return lock.refusal() == another_run_message ? exit_another_run : exit_journal;
+  }
   {
-    std::string data = deployment.data_dir;
-    if (data.back() != '/') data += '/';
     if (const auto missing = missing_pictures(o.list, data); !missing.empty()) {
       to_stderr("Kuvatiedostoja ei l\xf6ytynyt kansiosta " + data +
                 "ilmoitustenkuvat (rivi: nimi):");
@@ -389,18 +465,29 @@ int main(int argc, char** argv) {
   }
 
   // The list is written back after every row: a kill loses nothing the journal does not
-  // also hold.
+  // also hold. A link is written where it points, so it stays a link.
   const bool csv = ends_with_ignore_case(o.list, ".csv");
+  const std::string target = resolved_path(o.list);
   bool write_failed = false;
+  std::string seen = file_state(target);
+  Grid added(col::Count, 1);  // rows someone else added to the file during the run
+  setup_listing_grid(added);
+  added.set_row_count(1);
   auto write_back = [&] {
-    if (!f.list_modified) return;
-    if (!write_file_atomic(o.list, csv ? csv_text(f.sg) : cell_list_text(f.sg))) {
+    if (!f.list_modified && file_state(target) == seen) return;
+    if (file_state(target) != seen) take_added_rows(target, app.data_folder, f.sg, added);
+    Grid out = f.sg;
+    for (int r = 1; r < added.row_count(); ++r) {
+      out.set_row_count(out.row_count() + 1);
+      for (int c = 0; c < col::Count; ++c) out.set_cell(c, out.row_count() - 1, added.cell(c, r));
+    }
+    if (!write_file_atomic(target, csv ? csv_text(out) : cell_list_text(out))) {
       if (!write_failed) to_stderr("Tiedostoa " + o.list + " ei voi luoda.");
       write_failed = true;
       return;
     }
+    seen = file_state(target);
     f.list_modified = false;
-    RunJournal(app.data_folder).settle(f.sg);
   };
   f.run_row_done = write_back;
 
@@ -414,6 +501,9 @@ int main(int argc, char** argv) {
   if (dialogs.offered_pictures && dialogs.summary.empty() && !interrupted) f.ilmoitakohteetClick();
 
   write_back();
+  if (dialogs.journal_refused) return exit_journal;
+  // The list holds the results now: the runs' entries leave the journal.
+  if (!write_failed) RunJournal(app.data_folder, &app.clock()).end_runs(f.unsettled_runs);
   if (write_failed) {
     if (!dialogs.summary.empty()) std::fputs((lines_utf8(dialogs.summary) + "\n").c_str(), stdout);
     return 1;
