@@ -73,7 +73,8 @@ void TForm8::chart_update() {
         chart_bar_hint(chart.data.bars[static_cast<std::size_t>(shown)], period, sold_mode());
   } else {
     chart.tiedot.caption = "Yhteens\xe4 " + finnish_integer(chart.data.deals) + " kpl, " +
-                           finnish_euros(chart.data.cents);
+                           finnish_euros(chart.data.cents) +
+                           "\r\nPylv\xe4st\xe4 napsauttamalla lista rajautuu sen ajanjaksoon.";
     if (chart.data.bars.empty())
       chart.tiedot.caption = "Listalla ei ole kauppoja, jotka n\xe4kyv\xe4t valinnoilla.";
   }

@@ -119,8 +119,9 @@ SalesChartView::SalesChartView(TForm8& model, ViewHub& hub, QWidget* parent)
   charts->setContentsMargins(0, 0, 0, 0);
   count_view_ = chart_view(charts_, "Kaupat (kpl)", "Kauppojen m\xe4\xe4r\xe4 tiloittain");
   sum_view_ = chart_view(charts_, "Summa (\x80)", "Kauppojen summa");
-  count_view_->setToolTip(qs("Napsauta pylv\xe4st\xe4: lista rajautuu sen ajanjaksoon."));
-  sum_view_->setToolTip(count_view_->toolTip());
+  // No tooltip of their own: hovering a bar shows its figures.
+  for (QChartView* v : {count_view_, sum_view_})
+    v->setAccessibleDescription(qs("Napsauta pylv\xe4st\xe4: lista rajautuu sen ajanjaksoon."));
   charts->addWidget(count_view_, 3);
   charts->addWidget(sum_view_, 2);
   layout->addWidget(charts_, 1);
@@ -206,6 +207,8 @@ void SalesChartView::redraw() {
   for (QBarCategoryAxis* x : {count_x_, sum_x_}) {
     x->clear();
     x->append(labels);
+    // Many bars: the labels stand on end rather than being cut short.
+    x->setLabelsAngle(labels.size() > 8 ? -90 : 0);
   }
   set_ticks(
       count_y_, chart_ticks(c.data.max_deals, 5, 1),
