@@ -156,7 +156,8 @@ std::string finnish_euros(std::int64_t cents) {
   return (negative ? "-" : "") + finnish_integer(a / 100) + "," + c + nbsp + "\x80";
 }
 
-std::string chart_bar_label(const ChartBar& bar, ChartPeriod period) {
+std::string chart_bar_label(const ChartBar& bar, ChartPeriod period, bool compact) {
+  if (compact) return std::to_string(bar.number) + "/" + std::to_string(bar.year);
   if (period == ChartPeriod::Month)
     return std::string(short_month_names[bar.number - 1]) + " " + std::to_string(bar.year);
   return "vko " + std::to_string(bar.number) + "/" + std::to_string(bar.year);
@@ -222,7 +223,9 @@ std::string chart_print_html(const std::string& title, const std::string& png,
       "charset=windows-1252\">\r\n<TITLE>" +
       html_escape(title) +
       "</TITLE>\r\n<STYLE>body{font-family:sans-serif}td,th{padding:2px 8px;border-bottom:1px "
-      "solid #ccc}td.n{text-align:right}table{border-collapse:collapse}</STYLE>\r\n</HEAD>\r\n"
+      "solid "
+      "#ccc;white-space:nowrap}td.n{text-align:right}table{border-collapse:collapse}</STYLE>\r\n</"
+      "HEAD>\r\n"
       "<BODY>\r\n<H3>" +
       html_escape(title) + "</H3>\r\n";
   if (!png.empty())

@@ -52,8 +52,9 @@ std::string finnish_euros(std::int64_t cents);
 // Month names as Finnish calendars write them, lower case: "tammikuu" ... "joulukuu".
 extern const char* const finnish_month_names[12];
 
-// The bar's label under the axis: "touko 2026", "vko 53/2026".
-std::string chart_bar_label(const ChartBar& bar, ChartPeriod period);
+// The bar's label under the axis: "touko 2026", "vko 53/2026"; compact, for many bars side
+// by side: "5/2026", "53/2026".
+std::string chart_bar_label(const ChartBar& bar, ChartPeriod period, bool compact = false);
 // The bar's figures for its hint: the period in full, the count, the sum and the states.
 std::string chart_bar_hint(const ChartBar& bar, ChartPeriod period, bool sold);
 // The names of the three stacked states: sent, paid, neither.

@@ -180,8 +180,11 @@ void SalesChartView::connect_set(QBarSet* set) {
       set, &QBarSet::hovered, this,
       [this](bool on, int i) {
         hub_.handle([this, on, i] { m.chartBarHover(on ? i : -1); });
+        // The views' own tooltip, so Qt's tooltip event keeps it up while the pointer stays.
+        const QString figures = on ? qs(m.chart.tiedot.caption) : QString();
+        for (QChartView* v : {count_view_, sum_view_}) v->setToolTip(figures);
         if (on)
-          QToolTip::showText(QCursor::pos(), qs(m.chart.tiedot.caption), this);
+          QToolTip::showText(QCursor::pos(), figures, this);
         else
           QToolTip::hideText();
       },
@@ -190,8 +193,10 @@ void SalesChartView::connect_set(QBarSet* set) {
 
 void SalesChartView::redraw() {
   const SalesChartPanel& c = m.chart;
+  // Many bars: short labels standing on end, so the axis does not cut them.
+  const bool many = c.data.bars.size() > 8;
   QStringList labels;
-  for (const ChartBar& b : c.data.bars) labels << qs(chart_bar_label(b, c.period));
+  for (const ChartBar& b : c.data.bars) labels << qs(chart_bar_label(b, c.period, many));
   const std::vector<std::string> names = chart_state_names(c.sold);
   const QList<QBarSet*> sets = states_->barSets();
   for (int s = 0; s < 3; ++s) {
@@ -207,8 +212,7 @@ void SalesChartView::redraw() {
   for (QBarCategoryAxis* x : {count_x_, sum_x_}) {
     x->clear();
     x->append(labels);
-    // Many bars: the labels stand on end rather than being cut short.
-    x->setLabelsAngle(labels.size() > 8 ? -90 : 0);
+    x->setLabelsAngle(many ? -90 : 0);
   }
   set_ticks(
       count_y_, chart_ticks(c.data.max_deals, 5, 1),

@@ -177,6 +177,8 @@ TEST(SalesChart, FinnishTexts) {
   ChartBar may;
   may.year = 2026;
   may.number = 5;
+  EXPECT_EQ(chart_bar_label(week, ChartPeriod::Week, true), "53/2026");
+  EXPECT_EQ(chart_bar_label(may, ChartPeriod::Month, true), "5/2026");
   EXPECT_EQ(chart_bar_hint(may, ChartPeriod::Month, true).substr(0, 27),
             "toukokuu 2026: 0 kpl, 0,00\xa0");
 }
