@@ -275,6 +275,19 @@ TEST_F(SalesChartWindow, FollowsTheShowFilterAndTheMode) {
   f().chart_update();
   EXPECT_EQ(c.title, "Ostetut kohteet kuukausittain");
   EXPECT_EQ(c.data.deals, 0);
+  // Bought deals: the second mark is "received", and the chart says so.
+  f().sg = master_of({{"03.03.2026 10:00:00", "7.00", "x", "x"}, {"04.03.2026 10:00:00", "2.00"}});
+  f().set_date_range_from_list();
+  f().apply_sales_filter();
+  f().ComboBox1.item_index = 0;
+  f().chart_update();
+  f().chartBarHover(0);
+  ASSERT_EQ(c.data.bars.size(), 1u);
+  EXPECT_EQ(c.data.bars[0].sent, 1);
+  EXPECT_EQ(c.data.bars[0].neither, 1);
+  EXPECT_EQ(c.tiedot.caption,
+            "maaliskuu 2026: 2 kpl, 9,00\xa0\x80\r\nSaatu: 1\r\nMaksettu, ei saatu: "
+            "0\r\nEi maksettu eik\xe4 saatu: 1");
 }
 
 TEST_F(SalesChartWindow, SavesAndPrintsThePicture) {
