@@ -44,6 +44,7 @@ TForm8::TForm8(App& app) : Form(app) {
   caption = "Myydyt / ostetut kohteet";
   init_controls();
   init_templates();
+  init_chart();
   for (int c = 0; c < Count; ++c) {
     sg.set_cell(c, 0, headers_sold[c]);
     sg2.set_cell(c, 0, headers_sold[c]);
@@ -252,10 +253,14 @@ void TForm8::set_date_range_from_list() {
     min = std::min(min, k);
     max = std::max(max, k);
   }
+  set_date_lists(min, max);
+}
+
+void TForm8::set_date_lists(int from, int to) {
   // The year lists reach the newest deal's year (the program may run over a new year).
-  if (max > 0)
+  if (to > 0)
     for (ComboBox* y : {&ComboBox4, &ComboBox7})
-      while (!y->items.empty() && kokonaisluvuksi(y->items.back()) < max / 10000)
+      while (!y->items.empty() && kokonaisluvuksi(y->items.back()) < to / 10000)
         y->items.push_back(std::to_string(kokonaisluvuksi(y->items.back()) + 1));
   auto set = [](int key, ComboBox& d, ComboBox& m, ComboBox& y) {
     d.item_index = std::clamp(key % 100 - 1, 0, 30);
@@ -264,8 +269,8 @@ void TForm8::set_date_range_from_list() {
     for (std::size_t i = 0; i < y.items.size(); ++i)
       if (y.items[i] == ys) y.item_index = static_cast<int>(i);
   };
-  if (max > 0) set(max, ComboBox5, ComboBox6, ComboBox7);
-  set(min, ComboBox2, ComboBox3, ComboBox4);
+  if (to > 0) set(to, ComboBox5, ComboBox6, ComboBox7);
+  set(from, ComboBox2, ComboBox3, ComboBox4);
 }
 
 void TForm8::upda() {
@@ -623,5 +628,6 @@ bool TForm8::FormCloseQuery() {
 void TForm8::FormClose() {
   app().stop_flag = true;
   MonthCalendar1.visible = false;
+  chart.visible = false;
   app().form1().enabled = true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "sales/sales_chart.h"
 #include "sales/sales_rows.h"
 #include "util/controls.h"
 #include "util/datetime.h"
@@ -50,6 +51,8 @@ class TForm8 : public Form {
   Button XiButton5;      // "Tyhjennä"
   Button XiButton9;      // "Anna palautetta", hidden
   Button viestinmuotoilu, viestil, osoitel, Tulostus;
+  Button kaavio;  // "Kaavio": the deals as a chart
+  std::string kaavio_hint;
 
   // The calendar for a paid or sent date.
   // The target is the deal (item number and counterpart), not a view row: the view may be
@@ -145,6 +148,21 @@ class TForm8 : public Form {
   std::string buyer_labels();
   std::string sender_labels();
 
+  // The chart of the deals (tform8_chart.cpp).
+  SalesChartPanel chart;
+  void kaavioClick();
+  // Brings the chart up to the rows and the filter; the view calls it before drawing.
+  void chart_update();
+  void chartJaksoClick();
+  // A bar narrows the grid to its period; the chosen bar again widens it back.
+  void chartBarClick(int bar);
+  void chartBarHover(int bar);  // -1: the pointer left the bars
+  void chartKaikkiClick();
+  // The chart's picture (PNG) to a file, or printed through the print preview.
+  void chartTallennaClick(const std::string& png);
+  void chartTulostaClick(const std::string& png);
+  void chartSuljeClick();
+
   // 7.4: list files.
   void avaalistaClick(bool adding);
   void tallennalistaClick();
@@ -162,6 +180,9 @@ class TForm8 : public Form {
  private:
   void init_controls();
   void init_templates();
+  void init_chart();
+  // Sets the date range lists; `to` 0 leaves the end as it is.
+  void set_date_lists(int from, int to);
   void set_mode_texts();
   void refresh_chooser();
   void show_progress(const std::string& title, int maximum);

@@ -14,6 +14,7 @@
 #include "ui/column_chooser.h"
 #include "ui/progress_overlay.h"
 #include "ui/qt_text.h"
+#include "ui/sales_chart_view.h"
 
 namespace {
 QAction* add_item(QMenu* menu, Binder& binder, MenuItem& item) {
@@ -197,6 +198,7 @@ QWidget* TForm8View::build_bottom(QWidget* parent) {
       {&m.viestil, [this] { m.viestilClick(); }},
       {&m.osoitel, [this] { m.osoitelClick(); }},
       {&m.Tulostus, [this] { m.TulostusClick(); }},
+      {&m.kaavio, [this] { m.kaavioClick(); }},
       {&m.XiButton9, nullptr},
   };
   int k = 0;
@@ -204,6 +206,7 @@ QWidget* TForm8View::build_bottom(QWidget* parent) {
     auto* w = new QPushButton(panel);
     binder.bind(w, *b);
     if (handler) on_click(w, handler);
+    if (b == &m.kaavio) w->setToolTip(qs(m.kaavio_hint));
     buttons->addWidget(w, k % 2, k / 2);
     ++k;
   }
@@ -355,6 +358,8 @@ void TForm8View::refresh() {
   place(messages_, 20);
   place(printing_, 0);
   progress_->place();
+  if (m.chart.visible && !chart_) chart_ = new SalesChartView(m, hub, this);
+  if (chart_) chart_->refresh();
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) {
       const CellStyle s = m.sg4DrawCell(c, r);

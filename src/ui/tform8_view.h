@@ -9,6 +9,7 @@
 #include "ui/grid_view.h"
 
 class ProgressOverlay;
+class SalesChartView;
 
 class TForm8View : public FormView {
   Q_OBJECT
@@ -17,6 +18,8 @@ class TForm8View : public FormView {
   ~TForm8View() override;
   void refresh() override;
   GridView* grid() { return grid_; }
+  // The chart window, built when it first shows; null before.
+  SalesChartView* chart() { return chart_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,4 +41,5 @@ class TForm8View : public FormView {
   QCalendarWidget* calendar_ = nullptr;
   QMenu* popup_ = nullptr;
   ProgressOverlay* progress_ = nullptr;
+  SalesChartView* chart_ = nullptr;
 };

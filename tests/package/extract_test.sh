@@ -52,7 +52,7 @@ if readelf -W -d "$bin/vorkalo" | grep -qE 'NEEDED.*(libsane|libsecret)'; then
   fail "vorkalo links the scanner or keyring library at start"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6webenginewidgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
+for lib in libqt6widgets6 libqt6charts6 libqt6webenginewidgets6 libcurl libjpeg62-turbo libpng16 libgif7 libtiff6 libfreetype6 \
   libsecret-1-0 libsane1 qt6-qpa-plugins qt6-translations-l10n qt6-webengine-abi; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
