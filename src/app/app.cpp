@@ -55,6 +55,13 @@ bool App::save_errorlog() {
   return write_private_file_atomic(errorlog_file, errorlog.text());
 }
 
+void App::show_errorlog_file() {
+  if (shell().open_document(errorlog_file)) return;
+  std::string text;
+  if (!read_file(errorlog_file, text)) text.clear();
+  dialogs().show_text("Virhelogi", "Tiedosto: " + errorlog_file, text);
+}
+
 void App::avaalinkki(const std::string& target) {
   if (!shell_target_allowed(target)) {
     virhelogi("Ei avattu, ei http- tai https-osoite eik\xe4 tiedosto: " + target);

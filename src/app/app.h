@@ -91,6 +91,9 @@ class App : public NetSession {
   bool save_errorlog();
   // Opens a file or a web address with the desktop.
   void avaalinkki(const std::string& target);
+  // Shows errorlog_file with the desktop's program for it or, where the desktop has none,
+  // in the program's own read-only window with the file's path.
+  void show_errorlog_file();
 
   // Order in which create_windows made the windows (class names), for checks.
   const std::vector<std::string>& creation_order() const { return creation_order_; }

@@ -23,7 +23,7 @@ void show_failure_with_errorlog(App& a, const std::string& message) {
   a.save_errorlog();
   if (a.dialogs().message(message + "\r\n\r\nN\xe4yt\xe4 virhelogi?", DialogButtons::YesNo) ==
       DialogResult::Yes)
-    a.avaalinkki(a.errorlog_file);
+    a.show_errorlog_file();
 }
 
 void clear_fetch_failure(Form& w) {

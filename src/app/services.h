@@ -41,6 +41,13 @@ class Dialogs {
   virtual std::vector<std::string> open_files(const FileDialogRequest& request) = 0;
   // Empty text on Cancel.
   virtual std::string choose_folder(const std::string& title, const std::string& start) = 0;
+  // A long text in a plain read-only window of its own, the heading above it. Where no
+  // window can show it, a message box does.
+  virtual void show_text(const std::string& caption, const std::string& heading,
+                         const std::string& text) {
+    (void)caption;
+    show_message(heading + "\r\n\r\n" + text);
+  }
 };
 
 // What Shell::open may open: an http or https address with a host, or an absolute local
@@ -54,6 +61,11 @@ class Shell {
   // Opens a file or a web address with the desktop's default program; only targets that
   // shell_target_allowed accepts.
   virtual void open(const std::string& target) = 0;
+  // Opens a local file with the desktop's program for it; false when the desktop has none.
+  virtual bool open_document(const std::string& path) {
+    open(path);
+    return true;
+  }
   // Starts a program (the restart after an update).
   virtual bool start_program(const std::string& path) = 0;
 };

@@ -247,28 +247,32 @@ void TForm11::teeClick() {
     (grid == Caller::queue ? undo_queue_ : undo_closed_) = std::move(outcome.undo);
   after_change(grid);
   Close();
-  app().dialogs().show_message("Tietoja muutettu " + std::to_string(outcome.changed) +
-                               " kohteeseen!");
+  std::vector<std::string> refusals;
   if (!outcome.unconverted.empty()) {
     std::string rows;
     for (int r : outcome.unconverted) rows += (rows.empty() ? "" : ", ") + std::to_string(r);
-    app().dialogs().show_message("Kauppatapaa ei voitu muuttaa " +
-                                 std::to_string(outcome.unconverted.size()) +
-                                 " kohteeseen, koska niiden hintoja ei voitu lukea (rivit " + rows +
-                                 ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
+    refusals.push_back("Kauppatapaa ei voitu muuttaa " +
+                       std::to_string(outcome.unconverted.size()) +
+                       " kohteeseen, koska niiden hintoja ei voitu lukea (rivit " + rows +
+                       ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
   }
   if (!outcome.many_pieces.empty()) {
     std::string rows;
     for (int r : outcome.many_pieces) rows += (rows.empty() ? "" : ", ") + std::to_string(r);
-    app().dialogs().show_message(
-        "Kauppatapaa ei voitu muuttaa " + std::to_string(outcome.many_pieces.size()) +
-        " kohteeseen, koska huutokaupassa myyd\xe4\xe4n vain yksi kappale (rivit " + rows +
-        ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
+    refusals.push_back("Kauppatapaa ei voitu muuttaa " +
+                       std::to_string(outcome.many_pieces.size()) +
+                       " kohteeseen, koska huutokaupassa myyd\xe4\xe4n vain yksi kappale (rivit " +
+                       rows + ").\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
   }
   if (!outcome.title_too_long.empty())
-    app().dialogs().show_message("Teksti\xe4 ei voitu lis\xe4t\xe4 " +
-                                 std::to_string(outcome.title_too_long.size()) +
-                                 ":een,\r\n\r\nkoska otsikossa ei ollut riitt\xe4v\xe4sti tilaa!");
+    refusals.push_back("Teksti\xe4 ei voitu lis\xe4t\xe4 " +
+                       std::to_string(outcome.title_too_long.size()) +
+                       ":een,\r\n\r\nkoska otsikossa ei ollut riitt\xe4v\xe4sti tilaa!");
+  // Nothing changed: why comes before the count of none.
+  const std::string count = "Tietoja muutettu " + std::to_string(outcome.changed) + " kohteeseen!";
+  if (outcome.changed > 0) app().dialogs().show_message(count);
+  for (const std::string& refusal : refusals) app().dialogs().show_message(refusal);
+  if (outcome.changed == 0) app().dialogs().show_message(count);
 }
 
 void TForm11::after_change(Caller grid) {

@@ -145,13 +145,13 @@ void pilko_kohde_json(std::string_view document, const ItemDocumentContext& cont
       context.categories ? palautakategoriannimi(*context.categories, p.category_id) : "";
   p.location = member("location");
   p.abroad = p.location == "Ulkomaat";
-  p.starting_price = lisaa_desimaalit(member("startingPrice"));
+  p.starting_price = price_from_number(member("startingPrice"));
   p.postal_code = member("postalCode");
-  p.buy_now_price = lisaa_desimaalit(member("buyNowPrice"));
-  p.current_price = lisaa_desimaalit(member("currentPrice"));
+  p.buy_now_price = price_from_number(member("buyNowPrice"));
+  p.current_price = price_from_number(member("currentPrice"));
   p.quantity = member("quantity");
-  p.minimum_increase = lisaa_desimaalit(member("minimumIncrease"));
-  p.delivery_price = lisaa_desimaalit(member("deliveryPrice"));
+  p.minimum_increase = price_from_number(member("minimumIncrease"));
+  p.delivery_price = price_from_number(member("deliveryPrice"));
   p.minimum_feedback = member("minimumFeedback");
   if (p.minimum_feedback == "-32768") p.minimum_feedback.clear();
   p.delivery_terms = member("deliveryTerms");

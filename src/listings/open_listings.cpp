@@ -68,7 +68,7 @@ std::string value_between(std::string_view text, std::string_view key, std::stri
 std::string api_price(std::string_view chunk, std::string_view key) {
   const std::string v = value_between(chunk, key, ",\"");
   if (desimaaliluvuksi(v) <= 0) return {};
-  return lisaa_desimaalit(v);
+  return price_from_number(v);
 }
 
 std::string number_key(std::string s) {

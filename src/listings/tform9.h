@@ -174,6 +174,8 @@ class TForm9 : public Form {
   int place_row(const std::string& id, int row, const std::string& chunk);
   void select_rows_2_then_1();
   void update_totals();
+  // A fetch that worked found nothing: the list shows that.
+  void show_nothing_found();
   bool current_data_row() const;
   bool occupied(int row) const { return !sg9.cell(ocol::Kohde, row).empty(); }
   // The row loop of closing, category change and bulk edit: `change` is done for every

@@ -95,7 +95,16 @@ void TForm9::xb5Click() {
 
   std::vector<ListingChunk> chunks;
   if (!website) {
-    a.form1().check_api_token();
+    // A renewal the marketplace did not answer is not waited for again for the pages.
+    if (!a.form1().check_api_token()) {
+      end_busy();
+      if (a.stop_flag) return;
+      if (watch.failed())
+        fetch_failure(a, "kohteita", this, had_rows);
+      else
+        a.form1().login_failure();
+      return;
+    }
     std::string address =
         a.deployment().api_base + "users/" + a.api_userid +
         "/sales?status=open&limit=sivujenkoko&sort=bidders&nocache=" + nocache(a.random()) +
@@ -125,7 +134,7 @@ void TForm9::xb5Click() {
       if (pages_failed)
         fetch_failure(a, "kohteita", this, had_rows);
       else
-        a.dialogs().show_message(not_found);  // the seller's page was read but listed nothing
+        show_nothing_found();  // the seller's page was read but listed nothing
       return;
     }
     chunks = website_listing_chunks(pages, offset, count);
@@ -151,10 +160,16 @@ void TForm9::xb5Click() {
   end_busy();
   // The first pages came, a later one did not.
   if (pages_failed && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
-  if (handled == 0 && !a.stop_flag && !pages_failed) a.dialogs().show_message(not_found);
+  if (handled == 0 && !a.stop_flag && !pages_failed) show_nothing_found();
   if (already > 0)
     a.dialogs().show_message("Haku sis\xe4lsi " + std::to_string(already) + " kohdetta," +
                              "\r\n\r\n" + "jotka olivat listalla ennest\xe4\xe4n.");
+}
+
+void TForm9::show_nothing_found() {
+  // Rows of an earlier fetch would read as open now.
+  tyhjennalistaClick();
+  app().dialogs().show_message(not_found);
 }
 
 int TForm9::place_row(const std::string& id, int row, const std::string& chunk) {

@@ -235,7 +235,7 @@ void naytatulokset(App& app, int ok, int errors, std::uint32_t elapsed_ms,
   if (errors > 0) {
     if (app.dialogs().message(text + "\r\n\r\nN\xe4yt\xe4 virhelogi?", DialogButtons::YesNo) ==
         DialogResult::Yes)
-      app.avaalinkki(app.errorlog_file);
+      app.show_errorlog_file();
   } else {
     app.dialogs().show_message(text);
   }

@@ -251,7 +251,7 @@ void TForm1::naytalogiClick() {
   App& a = app();
   a.save_errorlog();
   if (file_exists(a.errorlog_file))
-    a.avaalinkki(a.errorlog_file);
+    a.show_errorlog_file();
   else
     a.dialogs().show_message("Virhelogi on tyhj\xe4!");
 }

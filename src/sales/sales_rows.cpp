@@ -263,27 +263,42 @@ std::string fill_message(std::string_view templ, const MessageValues& v) {
 }
 
 std::string label_page_start(int row_height_mm) {
+  // A cell grows with its text, so the height and the clipping are on the label's own block;
+  // collapsed borders leave no spacing to add up down the page.
+  const std::string height = std::to_string(row_height_mm) + "mm";
   return "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; "
          "charset=windows-1252\">\r\n<TITLE></TITLE>\r\n"
          "<STYLE>@page{size:A4;margin:10mm}"
-         "TABLE{width:100%;table-layout:fixed}"
-         "TD{vertical-align:top;overflow:hidden;padding:0 3mm;height:" +
-         std::to_string(row_height_mm) +
-         "mm}P{margin:0}</STYLE>\r\n"
+         "BODY{margin:0}"
+         "TABLE{width:100%;table-layout:fixed;border-collapse:collapse;"
+         "break-after:page;page-break-after:always}"
+         "TABLE:last-of-type{break-after:auto;page-break-after:auto}"
+         "TR{break-inside:avoid;page-break-inside:avoid}"
+         "TD{vertical-align:top;padding:0}"
+         "P{margin:0;padding:1mm 3mm;box-sizing:border-box;height:" +
+         height +
+         ";overflow:hidden;overflow-wrap:anywhere}</STYLE>\r\n"
          "</HEAD>\r\n<BODY>\r\n"
          "<TABLE BORDER=0 CELLPADDING=2 CELLSPACING=2>\r\n";
+}
+
+std::string label_page_break() {
+  return "</TABLE>\r\n<TABLE BORDER=0 CELLPADDING=2 CELLSPACING=2>\r\n";
 }
 
 std::string label_page_end() { return "</TABLE>\r\n</BODY>\r\n</HTML>\r\n"; }
 
 std::string buyer_labels_html(const std::vector<std::string>& contacts) {
-  // Three across and eight down: the common A4 sheet of 70 x 37 mm labels.
+  // Three across and eight down: the common A4 sheet of 70 x 37 mm labels, in the 277 mm
+  // between the page's margins with room to spare for a printer's wider ones.
+  const int per_page = 3 * 8;
   std::string out = label_page_start(33);
   int k = 0;
   for (const std::string& contact : contacts) {
     std::string text;
     for (const std::string& line : address_lines(contact_fields(contact)))
       text += html_escape(line) + "<BR>";
+    if (k > 0 && k % per_page == 0) out += label_page_break();
     if (k % 3 == 0) out += "<TR>\r\n";
     out += "<TD><P ALIGN=\"LEFT\" style=\"font-size:22px\">" + text + "</P></TD>\r\n";
     if (k % 3 == 2) out += "</TR>\r\n";
@@ -297,8 +312,8 @@ std::string sender_labels_html(const std::vector<std::string>& own_address_lines
   for (const std::string& line : own_address_lines)
     if (!line.empty()) label += html_escape(line) + "<BR>";
   label += "</P></TD>\r\n";
-  // Fifteen rows fill the page's 277 mm between its margins.
-  std::string out = label_page_start(18);
+  // Fifteen rows fill the page's 277 mm between its margins, with room to spare.
+  std::string out = label_page_start(17);
   for (int r = 0; r < 15; ++r) {
     out += "<TR>\r\n";
     for (int c = 0; c < 7; ++c) out += label;

@@ -84,10 +84,14 @@ std::string fill_message(std::string_view templ, const MessageValues& v);
 
 // The label pages.
 // The page of a label sheet: the labels spread evenly across the page, each row of
-// labels row_height_mm high, their text from the top left of each label.
+// labels row_height_mm high whatever its text holds, their text from the top left of each
+// label and clipped to it. Each printed page is a table of its own that ends in a page
+// break, so every page holds the same whole rows at the same places.
 std::string label_page_start(int row_height_mm);
+// Ends one page's table and starts the next page's.
+std::string label_page_break();
 std::string label_page_end();
-// One label per contact text, three to a table row.
+// One label per contact text, three to a table row, eight rows to a page.
 std::string buyer_labels_html(const std::vector<std::string>& contacts);
 // 15 rows of 7 labels with the lines of the own address.
 std::string sender_labels_html(const std::vector<std::string>& own_address_lines);

@@ -144,6 +144,8 @@ class TForm8 : public Form {
   void XiButton6Click();  // buyer labels
   void XiButton4Click();  // sender labels
   std::string compose_message();
+  // The template the message of the selected counterpart is made from.
+  const Memo& message_template();
   std::string print_list_html();
   std::string buyer_labels();
   std::string sender_labels();

@@ -250,7 +250,7 @@ bool TForm8::read_sale_details(const std::string& number) {
     sg.set_cell(Kohde, row, number);
     sg.set_cell(Nimi, row, shown);
     sg.set_cell(Sulkeutunut, row, closing);
-    sg.set_cell(Hinta, row, lisaa_desimaalit(d.price));
+    sg.set_cell(Hinta, row, price_from_number(d.price));
     sg.set_cell(Maksettu, row, "");
     sg.set_cell(Lahetetty, row, "");
     sg.set_cell(Ostaja, row,
@@ -258,7 +258,7 @@ bool TForm8::read_sale_details(const std::string& number) {
                     member(user, "street") + "\r\n" + member(user, "zip") + " " +
                     member(user, "town") + "\r\n" + member(user, "mobile") + "\r\n");
     sg.set_cell(Tunnus, row, member(user, "username") + "/" + d.buyer_id);
-    sg.set_cell(Muut, row, "Toimituskulut:" + lisaa_desimaalit(delivery));
+    sg.set_cell(Muut, row, "Toimituskulut:" + price_from_number(delivery));
   }
   return true;
 }

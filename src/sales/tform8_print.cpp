@@ -84,10 +84,15 @@ void TForm8::Edit3Exit() {
   Edit3.text = desimaaliluvuksi(t) < 0 ? "0.80" : t;
 }
 
-std::string TForm8::compose_message() {
+const Memo& TForm8::message_template() {
   update_totals();
   const int n = kokonaisluvuksi(Label1.caption);
-  const Memo& templ = sold_mode() ? (n > 1 ? myyd2 : myyd1) : (n > 1 ? osto2 : osto1);
+  return sold_mode() ? (n > 1 ? myyd2 : myyd1) : (n > 1 ? osto2 : osto1);
+}
+
+std::string TForm8::compose_message() {
+  const Memo& templ = message_template();
+  const int n = kokonaisluvuksi(Label1.caption);
   const int row = selected_row();
   const std::string key = selected_key();
 
@@ -127,7 +132,21 @@ std::string TForm8::compose_message() {
   return message;
 }
 
-void TForm8::viestilClick() { app().clipboard().set_text(compose_message()); }
+void TForm8::viestilClick() {
+  // A message asking for payment to no account: the user decides, told where to fill it in.
+  const bool asks_account =
+      lower_cp1252(joined(message_template().lines)).find("%tn%") != std::string::npos;
+  if (asks_account && is_empty(Edit5.text) &&
+      app().dialogs().message(
+          "Tilinumero on tyhj\xe4, joten viestiin ei tule tilinumeroa.\r\n\r\n"
+          "Tilinumeron voi kirjoittaa kohtaan \"Tilinumero:\" (\"Viestien muotoilu\").\r\n\r\n"
+          "Kopioidaanko viesti silti?",
+          DialogButtons::YesNo) != DialogResult::Yes) {
+    viestinmuotoiluClick();
+    return;
+  }
+  app().clipboard().set_text(compose_message());
+}
 
 void TForm8::osoitelClick() {
   const int m = master_of(selected_row());

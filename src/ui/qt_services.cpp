@@ -4,11 +4,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextCursor>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/dialog_suffix.h"
 #include "ui/qt_text.h"
@@ -137,6 +143,30 @@ std::string QtDialogs::choose_folder(const std::string& title, const std::string
   return cs_path(QFileDialog::getExistingDirectory(parent(), qs(title), qs(start)));
 }
 
+void QtDialogs::show_text(const std::string& caption, const std::string& heading,
+                          const std::string& text) {
+  QDialog dialog(parent());
+  dialog.setWindowTitle(qs(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(qs(heading), &dialog);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* view = new QPlainTextEdit(&dialog);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setPlainText(qs(text).replace("\r\n", "\n").replace('\r', '\n'));
+  view->setAccessibleName(qs(caption));
+  layout->addWidget(view);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Sulje"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(760, 480);
+  // The newest lines are at the end.
+  view->moveCursor(QTextCursor::End);
+  dialog.exec();
+}
+
 void QtPump::run() {
   if (refresh) refresh();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -147,6 +177,11 @@ void QtShell::open(const std::string& target) {
   QString t = qs(target);
   QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
   QDesktopServices::openUrl(url);
+}
+
+bool QtShell::open_document(const std::string& path) {
+  // False where the desktop names no program to open it with ("Unable to detect a launcher").
+  return shell_target_allowed(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
 }
 
 bool QtShell::start_program(const std::string& path) {

@@ -15,6 +15,8 @@ class QtDialogs : public Dialogs {
   std::vector<std::string> open_files(const FileDialogRequest& request) override;
   FileDialogAnswer save_file(const FileDialogRequest& request) override;
   std::string choose_folder(const std::string& title, const std::string& start) override;
+  void show_text(const std::string& caption, const std::string& heading,
+                 const std::string& text) override;
 
  private:
   QWidget* parent() const;
@@ -29,6 +31,7 @@ class QtPump : public Pump {
 class QtShell : public Shell {
  public:
   void open(const std::string& target) override;
+  bool open_document(const std::string& path) override;
   bool start_program(const std::string& path) override;
 };
 

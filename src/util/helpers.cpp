@@ -1,5 +1,6 @@
 #include "util/helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -118,6 +119,53 @@ std::string pistepilkuksi(std::string_view text) {
     if (c == '.') c = ',';
   if (!s.empty() && s[0] == ',') s.insert(0, "0");
   return s;
+}
+
+std::string price_from_number(std::string_view text) {
+  const std::string unchanged(text);
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  std::string digits;
+  int point = 0;  // digits before the decimal point
+  for (; i < text.size() && is_digit(text[i]); ++i, ++point) digits += text[i];
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && is_digit(text[i]); ++i) digits += text[i];
+  if (digits.empty()) return unchanged;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool down = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int exponent = 0;
+    const std::size_t from = i;
+    // No price has a thousand digits: a longer exponent is no price.
+    for (; i < text.size() && is_digit(text[i]) && exponent <= 1000; ++i)
+      exponent = exponent * 10 + (text[i] - '0');
+    if (i == from || exponent > 1000) return unchanged;
+    point += down ? -exponent : exponent;
+  }
+  if (i != text.size()) return unchanged;
+  // The price in cents as digits, then rounded by the first digit left out.
+  const int kept = point + 2;
+  std::string cents;
+  for (int k = 0; k < kept; ++k)
+    cents += k < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0';
+  const bool up = kept >= 0 && kept < static_cast<int>(digits.size()) &&
+                  digits[static_cast<std::size_t>(kept)] >= '5';
+  if (up) {
+    int k = static_cast<int>(cents.size()) - 1;
+    for (; k >= 0 && cents[static_cast<std::size_t>(k)] == '9'; --k)
+      cents[static_cast<std::size_t>(k)] = '0';
+    if (k >= 0)
+      ++cents[static_cast<std::size_t>(k)];
+    else
+      cents.insert(0, "1");
+  }
+  cents.erase(0, std::min(cents.find_first_not_of('0'), cents.size()));
+  const bool zero = cents.empty();
+  if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
+  cents.insert(cents.size() - 2, ".");
+  return (negative && !zero ? "-" : "") + cents;
 }
 
 std::string copyfrom(std::string_view text, int from) {

@@ -14,6 +14,10 @@ double desimaaliluvuksi(std::string_view text);
 bool stringtoboolean(std::string_view text);
 std::string korjaapiste(std::string_view text);
 std::string pistepilkuksi(std::string_view text);
+// A number as the marketplace writes it ("2.1100000000000003", "1e-7", "15") with the two
+// decimals and the point the program writes, rounded half away from zero on its digits.
+// Text that is not such a number comes back as it is.
+std::string price_from_number(std::string_view text);
 
 // Text.
 std::string copyfrom(std::string_view text, int from);

@@ -306,6 +306,20 @@ TEST(ErrorLog, ShowLogOpensFileOrSaysEmpty) {
   app.form1().naytalogiClick();
   ASSERT_EQ(t.shell.opened.size(), 1u);
   EXPECT_EQ(t.shell.opened[0], app.errorlog_file);
+  EXPECT_TRUE(t.dialogs.text_windows.empty());
+
+  // A desktop with no program for the file: the program shows the log itself, with its path.
+  t.shell.documents_open = false;
+  app.virhelogi("Kirjautuminen ei onnistunut");
+  app.form1().naytalogiClick();
+  ASSERT_EQ(t.dialogs.text_windows.size(), 1u);
+  const ScriptedDialogs::TextWindow& shown = t.dialogs.text_windows[0];
+  EXPECT_EQ(shown.caption, "Virhelogi");
+  EXPECT_NE(shown.heading.find(app.errorlog_file), std::string::npos);
+  std::string saved;
+  ASSERT_TRUE(read_file(app.errorlog_file, saved));
+  EXPECT_EQ(shown.text, saved);
+  EXPECT_NE(saved.find("Kirjautuminen ei onnistunut"), std::string::npos);
 }
 
 // Only web addresses and absolute paths reach the desktop's opener; anything else a

@@ -495,6 +495,20 @@ TEST_F(Window, AuctionOfManyPiecesIsRefusedAndTheRowsNamed) {
             "yksi kappale (rivit 2, 4).\r\n\r\nN\xe4ihin kohteisiin ei tehty muutoksia.");
 }
 
+// Refused for every row: the reason comes first, then the count of none.
+TEST_F(Window, AChangeRefusedForEveryRowGivesTheReasonFirst) {
+  fill(main.sg, 2, 2);
+  for (int r : {1, 2}) main.sg.set_cell(col::Korotus, r, "");
+  main.XiButton6Click();
+  tick(w.mkt);
+  w.kauppatapa.item_index = 1;
+  w.teeClick();
+  ASSERT_EQ(t.dialogs.shown.size(), 2u);
+  EXPECT_EQ(t.dialogs.shown[0].rfind("Kauppatapaa ei voitu muuttaa 2 kohteeseen", 0), 0u)
+      << t.dialogs.shown[0];
+  EXPECT_EQ(t.dialogs.shown[1], "Tietoja muutettu 0 kohteeseen!");
+}
+
 TEST_F(Window, ClosedListingsGetTheChangeAndTheirOwnUndo) {
   fill(closed.sg, 2, 2);
   fill(main.sg, 2, 2);

@@ -6,8 +6,10 @@
 #include <tuple>
 
 #include "editor/tform2.h"
+#include "listing/listing_row.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
+#include "net/signin.h"
 #include "net/transport.h"
 #include "queue/tform1.h"
 #include "sales/tform10.h"
@@ -134,11 +136,71 @@ TEST_F(FetchFailure, LateAndRefusedAnswersShowTheFailureAndKeepTheListHonest) {
   EXPECT_EQ(app().form9().caption, "Avoimet kohteet");
 }
 
+// A fetch that works and finds nothing shows the empty result over both routes: no row or
+// total of an earlier fetch stays to read as current, and the caption has no failure note.
 TEST_F(FetchFailure, AFetchThatFindsNothingIsNoFailure) {
-  sandbox().with_store([](tuvora_sandbox::Store& s) { s.items.clear(); });
-  app().form9().xb5Click();
-  EXPECT_EQ(t->dialogs.last(), "Kohteita ei l\xf6ytynyt");
-  EXPECT_EQ(app().form9().caption, "Avoimet kohteet");
+  for (const char* route : {"api", "website"}) {
+    SCOPED_TRACE(route);
+    SetUp();
+    Deployment d = app().deployment();
+    d.open_route = route;
+    t = std::make_unique<TestApp>(d);
+    t->clock.tick = 1000;
+    t->clock.local = SystemClock().now();
+    app().form1().userid.text = "demo";
+    app().form1().password.text = "demo";
+    app().form1().kirjaudu();
+    app().xmlhttp->longest_wait_ms = 200;
+    TForm9& f9 = app().form9();
+    f9.xb5Click();
+    ASSERT_TRUE(onkolistassakohteita(f9.sg9));
+    const std::string empty_totals = "0kpl yht. 0\x80";
+    ASSERT_NE(f9.Label2.caption, empty_totals);
+    tuvora_sandbox::Fault broken;
+    broken.path_prefix = std::string(route == std::string("api") ? tuvora_sandbox::api_path
+                                                                 : tuvora_sandbox::www_path) +
+                         (route == std::string("api") ? "users/" : "omasivu/myynnit/");
+    broken.status = 503;
+    sandbox().add_fault(broken);
+    f9.xb5Click();
+    ASSERT_EQ(f9.caption, "Avoimet kohteet" + std::string(fetch_failure_note));
+    sandbox().clear_faults();
+
+    sandbox().with_store([](tuvora_sandbox::Store& s) { s.items.clear(); });
+    t->dialogs.shown.clear();
+    f9.xb5Click();
+    EXPECT_EQ(t->dialogs.last(), "Kohteita ei l\xf6ytynyt");
+    EXPECT_FALSE(onkolistassakohteita(f9.sg9));
+    EXPECT_EQ(f9.sg9.row_count(), 2);
+    EXPECT_EQ(f9.Label2.caption, empty_totals);
+    EXPECT_EQ(f9.caption, "Avoimet kohteet");
+  }
+}
+
+// A marketplace that does not answer the token's renewal is waited for once: the fetch ends
+// with the failure's message instead of renewing again for its pages.
+TEST_F(FetchFailure, AStalledRenewalIsWaitedForOnce) {
+  TForm9& f9 = app().form9();
+  f9.xb5Click();
+  const Rows before = rows_of(f9.sg9);
+  ASSERT_FALSE(before.empty());
+  t->clock.tick += api_token_lifetime_ms + 1;  // the token is renewed before the next fetch
+  tuvora_sandbox::Fault stalled;
+  stalled.path_prefix = std::string(tuvora_sandbox::api_path) + "authentication/";
+  stalled.delay_ms = 700;
+  sandbox().add_fault(stalled);
+  sandbox().clear_requests();
+  t->dialogs.shown.clear();
+  f9.xb5Click();
+  sandbox().settle();
+  EXPECT_EQ(requests_to(std::string(tuvora_sandbox::api_path) + "authentication/").size(), 1u);
+  ASSERT_FALSE(t->dialogs.shown.empty());
+  EXPECT_EQ(t->dialogs.shown.back(),
+            fetch_failure_text({HttpFailure::Kind::TimedOut, 0}, "kohteita") +
+                "\r\n\r\nListan rivit ovat aiemmasta hausta.\r\n\r\nN\xe4yt\xe4 virhelogi?");
+  EXPECT_EQ(rows_of(f9.sg9), before);
+  EXPECT_EQ(f9.caption, "Avoimet kohteet" + std::string(fetch_failure_note));
+  sandbox().clear_faults();
 }
 
 // The open listings read from the website's own pages fail the same way.

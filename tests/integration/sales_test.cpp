@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "queue/tform1.h"
+#include "sales/sales_files.h"
 #include "sales/tform10.h"
 #include "sales/tform8.h"
 #include "sandbox_fixture.h"
@@ -178,4 +179,32 @@ TEST_F(SalesSandbox, BuyersAreReadOncePerFetchAndFailedDealsComeBackNextTime) {
   EXPECT_GT(row_of("Kahvimylly", "liisa_v"), 0);
   EXPECT_GT(row_of("Villasukat", "\xe4ij\xe4"), 0);
   EXPECT_EQ(requests_to(api + "users/" + liisa).size(), 1u);
+}
+
+// Prices with binary noise from the marketplace reach the grid, the message and the saved list
+// with the program's two decimals.
+TEST_F(SalesSandbox, NoisyPricesKeepTwoDecimals) {
+  sandbox().with_store([](tuvora_sandbox::Store& s) {
+    for (auto& [id, i] : s.items) {
+      if (i.title.rfind("Villasukat", 0) != 0) continue;
+      i.delivery_price = 1.1 + 2.2;  // 3.3000000000000003
+      for (auto& p : i.purchases) p.price = 0.1 + 0.2;
+    }
+  });
+  f8().Edit2.text = "50";
+  f8().fetch_sales();
+  const int r = row_of("Villasukat", "\xe4ij\xe4");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(f8().sg.cell(Hinta, r), "0.30");
+  EXPECT_EQ(f8().sg.cell(Muut, r), "Toimituskulut:3.30");
+  for (int v = 1; v < f8().sg2.row_count(); ++v)
+    if (f8().sg2.cell(Kohde, v) == f8().sg.cell(Kohde, r) &&
+        buyer_key(f8().sg2.cell(Tunnus, v)) == "\xe4ij\xe4")
+      f8().sg2SelectCell(Nimi, v);
+  f8().Edit5.text = "FI00 1234";
+  f8().viestilClick();
+  EXPECT_EQ(t->clipboard.value.find("00000000"), std::string::npos) << t->clipboard.value;
+  const std::string saved = sales_text_list(f8().sg);
+  EXPECT_NE(saved.find("0.30"), std::string::npos);
+  EXPECT_EQ(saved.find("00000000"), std::string::npos);
 }

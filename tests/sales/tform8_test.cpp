@@ -119,6 +119,35 @@ TEST_F(Sales, TotalsAndMessages) {
   EXPECT_EQ(f().Label2.caption, "4.10\x80");
 }
 
+// A message that would say "Tilinumero on ." asks first and names the field to fill; No
+// copies nothing and opens the message settings where the field is.
+TEST_F(Sales, EmptyAccountNumberAsksBeforeCopying) {
+  load({{"50000001", "Radio", "01.03.2022 10:00:00", "12.50", matti, "ostaja1/1"}});
+  f().Edit5.text = " ";
+  t.clipboard.value = "ennen";
+  t.dialogs.answers.push_back(DialogResult::No);
+  f().viestilClick();
+  EXPECT_EQ(t.clipboard.value, "ennen");
+  ASSERT_FALSE(t.dialogs.shown.empty());
+  EXPECT_NE(t.dialogs.last().find("\"Tilinumero:\""), std::string::npos) << t.dialogs.last();
+  EXPECT_NE(t.dialogs.last().find("Viestien muotoilu"), std::string::npos) << t.dialogs.last();
+  EXPECT_TRUE(f().XiPanel4.visible);
+
+  t.dialogs.answers.push_back(DialogResult::Yes);
+  f().viestilClick();
+  EXPECT_NE(t.clipboard.value.find("Tilinumero on  . Kun"), std::string::npos);
+
+  // A template without the account number, or a number given: no question.
+  t.dialogs.shown.clear();
+  f().myyd1.set_text("Hei! %ko%");
+  f().viestilClick();
+  f().myyd1.set_text("Tilinumero on %TN%.");
+  f().Edit5.text = "FI12 3456";
+  f().viestilClick();
+  EXPECT_TRUE(t.dialogs.shown.empty());
+  EXPECT_EQ(t.clipboard.value, "Tilinumero on FI12 3456.\r\n");
+}
+
 TEST_F(Sales, OneMessageOfTwelveFifty) {
   load({{"50000001", "Radio", "01.03.2022 10:00:00", "12.50", matti, "ostaja1/1"}});
   EXPECT_NE(f().compose_message().find("Radio\" 12.50\x80 + postikulut 0.80\x80 = 13.3\x80"),

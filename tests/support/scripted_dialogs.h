@@ -26,6 +26,14 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::vector<std::string>> file_lists;  // answers to open_files; empty = Cancel
   std::vector<std::string> open_files(const FileDialogRequest& request) override;
   std::string choose_folder(const std::string& title, const std::string& start) override;
+  struct TextWindow {
+    std::string caption, heading, text;
+  };
+  std::vector<TextWindow> text_windows;  // every text shown in a window of its own
+  void show_text(const std::string& caption, const std::string& heading,
+                 const std::string& text) override {
+    text_windows.push_back({caption, heading, text});
+  }
 
   const std::string& last() const;
 };

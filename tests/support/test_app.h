@@ -27,6 +27,12 @@ class RecordingShell : public Shell {
   std::vector<std::string> opened;
   std::vector<std::string> started;
   void open(const std::string& target) override { opened.push_back(target); }
+  // False: the desktop has no program for local files.
+  bool documents_open = true;
+  bool open_document(const std::string& path) override {
+    opened.push_back(path);
+    return documents_open;
+  }
   // Runs when a program is started, as the started program would (e.g. confirm its start).
   std::function<void(const std::string& path)> on_start;
   bool start_program(const std::string& path) override {

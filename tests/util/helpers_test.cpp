@@ -49,6 +49,37 @@ TEST(Helpers, Desimaaliluvuksi) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(desimaaliluvuksi(c.text), c.value) << c.text;
 }
 
+// Prices as the marketplace writes them, binary noise and exponents included, keep the two
+// decimals the program writes everywhere; the rounding is done on the digits, not on a double.
+TEST(Helpers, PriceFromNumberText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.1100000000000003", "2.11"},
+      {"0.30000000000000004", "0.30"},
+      {"2.1099999999999999", "2.11"},
+      {"2.11", "2.11"},
+      {"15", "15.00"},
+      {"12.5", "12.50"},
+      {".5", "0.50"},
+      {"1.005", "1.01"},
+      {"0.995", "1.00"},
+      {"99.995", "100.00"},
+      {"1e-7", "0.00"},
+      {"1E+2", "100.00"},
+      {"2.5e-1", "0.25"},
+      {"1e21", "1000000000000000000000.00"},
+      {"123456789012345678901234567890.125", "123456789012345678901234567890.13"},
+      {"-0.004", "0.00"},
+      {"-3.456", "-3.46"},
+      {"007.10", "7.10"},
+      {"", ""},
+      {"null", "null"},
+      {"1e", "1e"},
+      {"1e99999999999", "1e99999999999"},
+      {"12,5", "12,5"},
+  };
+  for (const auto& [text, price] : cases) EXPECT_EQ(price_from_number(text), price) << text;
+}
+
 TEST(Helpers, SmallNumberTexts) {
   EXPECT_TRUE(stringtoboolean("1"));
   EXPECT_FALSE(stringtoboolean("0"));

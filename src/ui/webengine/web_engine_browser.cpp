@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPointer>
 #include <QPrinter>
 #include <QSet>
@@ -23,6 +25,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <cstdio>
 
 #include "ui/browser_engine.h"
 
@@ -222,6 +225,10 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
     make();
     // One print at a time: the engine paints into the printer from a thread of its own.
     if (printing_) return false;
+    // A PDF file is written by the engine itself: its text stays text, searchable and sharp,
+    // where painting into the printer would make every page a picture.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+      return print_pdf(printer.outputFileName(), printer.pageLayout(), printer.pageRanges());
     printing_ = true;
     bool success = false;
     bool finished = false;
@@ -246,6 +253,36 @@ class WebEngineBrowser : public QObject, public BrowserEngine {
   }
 
   bool printing() override { return printing_; }
+
+  // Writes under a temporary name and renames it over the file when the engine is done.
+  bool print_pdf(const QString& file, const QPageLayout& layout, const QPageRanges& ranges) {
+    printing_ = true;
+    const QString temporary = file + QStringLiteral(".tmp");
+    bool success = false;
+    bool finished = false;
+    QEventLoop loop;
+    auto done = QObject::connect(page_, &QWebEnginePage::pdfPrintingFinished, &loop,
+                                 [&](const QString& path, bool ok) {
+                                   if (path != temporary) return;
+                                   success = ok;
+                                   finished = true;
+                                   loop.quit();
+                                 });
+    auto gone = QObject::connect(page_, &QObject::destroyed, &loop, [&] {
+      finished = true;
+      loop.quit();
+    });
+    page_->printToPdf(temporary, layout, ranges);
+    while (!finished) loop.exec();
+    QObject::disconnect(done);
+    QObject::disconnect(gone);
+    printing_ = false;
+    if (success)
+      success = std::rename(QFile::encodeName(temporary).constData(),
+                            QFile::encodeName(file).constData()) == 0;
+    if (!success) QFile::remove(temporary);
+    return success;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
