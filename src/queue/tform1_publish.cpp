@@ -110,8 +110,14 @@ void TForm1::ilmoitakohteetClick() {
     prog.position = position;
     if (!title.empty()) progresstitle.caption = title;
   };
+  // The grid follows the run: the row in flight is the current one, and so in sight.
+  run.row_started = [this](int row) {
+    publishing_row = row;
+    sg.current_row = row;
+  };
   run.run_rows();
   // 12.
+  publishing_row = 0;
   run_active = false;
   piilotapaneeli();
   XiPanel1.enabled = true;
