@@ -127,7 +127,13 @@ void TForm5::xb4Click() {
     ProgressBar1.position = position;
     if (!title.empty()) progress.caption = title;
   };
+  // The grid follows the run: the row in flight is the current one, and so in sight.
+  run.row_started = [this](int row) {
+    relisting_row = row;
+    sg.current_row = row;
+  };
   run.run_rows();
+  relisting_row = 0;
   end_busy();
   a.pump().run();  // the panel is gone before the summary waits for OK
   naytatulokset(a, run.ok, run.errors, a.clock().tick_count() - started, run.note());
