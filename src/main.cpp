@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   dialogs.owner = [&hub] { return hub.dialog_owner(); };
   install_startup_report(hub.view(0));
   pump.refresh = [&hub] { hub.refresh_all(); };
+  dialogs.before_dialog = [&pump] { pump.flush(); };
   QObject::connect(&hub, &ViewHub::main_window_closed, &qt, &QApplication::quit);
 
   // SIGTERM and the end of the desktop session close without questions; an unsaved queue

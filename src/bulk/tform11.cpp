@@ -217,7 +217,7 @@ BulkFields TForm11::kentat() const {
 void TForm11::OsastoClick() {
   if (!mov.checked) return;
   enabled = false;
-  app().form3().show_chooser();
+  app().form3().show_chooser(osastoid.text);
 }
 
 DialogResult TForm11::message(const std::string& text) {

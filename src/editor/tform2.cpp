@@ -678,7 +678,7 @@ void TForm2::MuutkohteetClick(bool in_category) {
       muut_kohteet_html(a.deployment().www_base, seller, category.text, in_category));
 }
 
-void TForm2::categoryClick() { app().form3().show_chooser(); }
+void TForm2::categoryClick() { app().form3().show_chooser(category.text); }
 
 void TForm2::categoryKeyPress(char key) {
   if (key == '\r') categoryClick();

@@ -1,5 +1,7 @@
 #include "editor/tform3.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "bulk/tform11.h"
 #include "editor/category_list.h"
@@ -14,12 +16,59 @@ bool begins_with(const std::string& line, char type) { return !line.empty() && l
 TForm3::TForm3(App& app) : Form(app) {
   caption = "Osaston valinta:";
   ListBox.visible = false;
+  haku_label.caption = "Etsi nimell\xe4:";
   app.note_created("TForm3");
 }
 
-void TForm3::show_chooser() {
+void TForm3::show_chooser(const std::string& current_id) {
   FormShow();
   BringToFront();
+  haku.text.clear();
+  if (current_id.empty()) return;
+  // The first place of the category in the tree: its main category and subcategory.
+  const auto& lines = app().form2().osastolista.lines;
+  std::string main_name, sub_name;
+  bool found = false;
+  for (const std::string& line : lines) {
+    if (begins_with(line, 'm')) main_name = category_line_name(line);
+    if (begins_with(line, 's')) sub_name = category_line_name(line);
+    if (begins_with(line, 'c') && category_line_id(line) == current_id) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return;
+  auto select = [](ComboBox& list, const std::string& name) {
+    list.item_index = -1;
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+      if (list.items[i] == name) list.item_index = static_cast<int>(i);
+    return list.item_index >= 0;
+  };
+  if (!select(ListBox1, main_name)) return;
+  ListBox1Click();
+  if (select(ListBox2, sub_name)) ListBox2Click();
+}
+
+void TForm3::hakuChange() {
+  std::string wanted = lower_cp1252(haku.text);
+  wanted.erase(0, wanted.find_first_not_of(' '));
+  wanted.erase(wanted.find_last_not_of(' ') + 1);
+  ListBox.items.clear();
+  ListBox3.items.clear();
+  ListBox.item_index = ListBox3.item_index = -1;
+  ListBox2.items.clear();
+  ListBox2.item_index = -1;
+  ListBox1.item_index = -1;
+  if (wanted.empty()) return;
+  // A category under two subcategories is listed once.
+  for (const std::string& line : app().form2().osastolista.lines) {
+    if (!begins_with(line, 'c')) continue;
+    const std::string name = category_line_name(line), id = category_line_id(line);
+    if (lower_cp1252(name).find(wanted) == std::string::npos) continue;
+    if (std::find(ListBox.items.begin(), ListBox.items.end(), id) != ListBox.items.end()) continue;
+    ListBox3.items.push_back(name);
+    ListBox.items.push_back(id);
+  }
 }
 
 void TForm3::FormShow() {

@@ -13,9 +13,14 @@ class TForm3 : public Form {
   ComboBox ListBox2;  // subcategories of the chosen main category
   ComboBox ListBox3;  // categories of the chosen subcategory
   ComboBox ListBox;   // hidden: the ids of the ListBox3 entries at the same positions
+  Label haku_label;   // "Etsi nimellä:"
+  Edit haku;          // the search over every category's name
 
-  // Fills the main list on first use and brings the chooser to the front.
-  void show_chooser();
+  // Fills the main list on first use and brings the chooser to the front, opened at the
+  // category of current_id when it is one of the list (nothing is chosen by that).
+  void show_chooser(const std::string& current_id = {});
+  // The search text changed: the third list shows every category whose name holds it.
+  void hakuChange();
   void FormShow();
   void ListBox1Click();
   void ListBox2Click();

@@ -352,7 +352,8 @@ std::string totals_text(const Grid& grid) {
   for (int r = 1; r < grid.row_count(); ++r) {
     const std::string& price = grid.cell(ocol::HintaNyt, r);
     const std::size_t dot = price.find('.');
-    if (dot == std::string::npos) continue;
+    // A listing closed early is no longer an open one.
+    if (dot == std::string::npos || grid.cell(ocol::Tila, r) == "Suljettu") continue;
     int q = kokonaisluvuksi(grid.cell(ocol::Kpl, r));
     if (q < 0) q = 1;
     const std::string digits = price.substr(0, dot) + price.substr(dot + 1, 2);

@@ -136,6 +136,7 @@ void TForm5::begin_busy(const std::string& title, int maximum) {
 
 void TForm5::end_busy() {
   progress.visible = false;
+  ProgressBar1.text.clear();
   hourglass = false;
   XiPanel1.enabled = XiPanel2.enabled = true;
   busy = false;

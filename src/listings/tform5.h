@@ -97,6 +97,7 @@ class TForm5 : public Form {
   // A run (fetch, visitor counts, relisting) is going on: commands that move, delete,
   // sort, re-mark or reload rows are refused.
   bool busy = false;
+  int relisting_row = 0;  // the row the relisting run publishes now (0: none)
   // Relisting results (states, new ids) that no list file holds yet.
   bool results_unsaved = false;
   // Gives rows that arrived (fetched, read from a list) what the run journal holds for

@@ -8,6 +8,7 @@
 #include "listings/tform9.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/paged_fetch.h"
 #include "net/transport.h"
 #include "queue/tform1.h"
 #include "util/files.h"
@@ -53,7 +54,16 @@ void TForm5::xb5Click() {
                               "/sales?sold=0&status=closed&limit=sivujenkoko&sort=closing-time"
                               "&nocache=" +
                               nocache(a.random()) + "&page=sivuindeksi";
-  const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, offset);
+  // One bar for the whole fetch: the pages, then the listings read one by one.
+  const PageRange range = page_range(50, count, offset);
+  const int page_count = std::max(range.last - range.first + 1, 1);
+  ProgressBar1.max = page_count + count;
+  auto page_read = [this](int done, int total) {
+    ProgressBar1.position = done;
+    ProgressBar1.text = "sivu " + std::to_string(done) + "/" + std::to_string(total);
+  };
+  const std::string pages =
+      a.form1().haesivuja(address, "\"items\":", 50, count, offset, page_read);
   // A page that failed must not read as "no listings".
   const bool pages_failed = watch.failed();
   if (pages.empty() || a.stop_flag) {
@@ -62,8 +72,14 @@ void TForm5::xb5Click() {
     return;
   }
   int already = 0;
-  for (const std::string& id : closed_listing_ids(json_unescape_cp1252(pages), offset, count)) {
+  const std::vector<std::string> ids =
+      closed_listing_ids(json_unescape_cp1252(pages), offset, count);
+  ProgressBar1.max = page_count + std::max(static_cast<int>(ids.size()), 1);
+  ProgressBar1.position = page_count;
+  for (const std::string& id : ids) {
     if (a.stop_flag) break;
+    ProgressBar1.text = "kohde " + std::to_string(ProgressBar1.position - page_count + 1) + "/" +
+                        std::to_string(ids.size());
     if (onko_listalla(id))
       ++already;
     else

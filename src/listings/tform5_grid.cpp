@@ -171,6 +171,15 @@ CellStyle TForm5::sgDrawCell(int c, int r) const {
     s.font_color = clGreen;
     s.bold = true;
   }
+  // The row the relisting run works on: its interim "Virhe!" is not a failure yet.
+  const bool in_flight =
+      r >= 1 && c == col::Tila && busy && r == relisting_row && (text.empty() || text == "Virhe!");
+  if (in_flight) {
+    s.font_color = rgb(0x00, 0x50, 0xC0);
+    s.bold = true;
+    s.text = "Ilmoitetaan..";
+    return s;
+  }
   if (r >= 1 && c == col::Tila) {
     if (text == "OK" || text.starts_with("AU"))
       s.font_color = clGreen;

@@ -127,7 +127,13 @@ void TForm5::xb4Click() {
     ProgressBar1.position = position;
     if (!title.empty()) progress.caption = title;
   };
+  // The grid follows the run: the row in flight is the current one, and so in sight.
+  run.row_started = [this](int row) {
+    relisting_row = row;
+    sg.current_row = row;
+  };
   run.run_rows();
+  relisting_row = 0;
   // The entries of this run leave the journal when the list is saved or let go.
   if (!journal.run().empty()) unsettled_runs.push_back(journal.run());
   unsettled_runs.insert(unsettled_runs.end(), run.adopted_runs.begin(), run.adopted_runs.end());

@@ -112,6 +112,7 @@ void TForm9::begin_busy(const std::string& title, int maximum, bool stop_enabled
   busy = true;
   hourglass = true;
   XiPanel1.enabled = XiPanel2.enabled = false;
+  run_lock.lock({&Tyhjennalista1});
   tallennus.visible = false;
   naytapaneeli9(title, maximum, stop_enabled);
 }
@@ -120,6 +121,7 @@ void TForm9::end_busy() {
   piilotapaneeli();
   hourglass = false;
   XiPanel1.enabled = XiPanel2.enabled = true;
+  run_lock.release();
   busy = false;
 }
 
@@ -161,6 +163,16 @@ void TForm9::select_rows_2_then_1() {
 }
 
 void TForm9::update_totals() { Label2.caption = totals_text(sg9); }
+
+void TForm9::fit_detail_columns() {
+  for (const int c : {int(ocol::Kpl), int(ocol::Osasto)}) {
+    bool filled = false;
+    for (int r = 1; r < sg9.row_count() && !filled; ++r)
+      filled = !sg9.cell(ocol::Kohde, r).empty() && !sg9.cell(c, r).empty();
+    const int width = filled ? open_widths[static_cast<std::size_t>(c)] : -1;
+    if (filled != !sg9.col_hidden(c)) sg9.set_col_width(c, width);
+  }
+}
 
 void TForm9::tyhjennalistaClick() {
   if (busy) return;

@@ -71,6 +71,7 @@ class TForm9 : public Form {
   // A run (fetch, bidders, counts, close, category change, edits) is going on: commands
   // that move, delete, sort, re-mark or reload rows are refused.
   bool busy = false;
+  CommandLock run_lock;  // the menu commands a run refuses, greyed while it goes on
   // The row being edited in the listing editor (0 = none) and its listing number.
   int edited_row = 0;
   std::string edited_listing;
@@ -173,6 +174,9 @@ class TForm9 : public Form {
   // Row placement of both fill operations: 0 = the first free row.
   int place_row(const std::string& id, int row, const std::string& chunk);
   void select_rows_2_then_1();
+  // Shows the quantity and category columns when the rows have them, hides them when the
+  // fetch could not fill them (the plain list names neither).
+  void fit_detail_columns();
   void update_totals();
   // A fetch that worked found nothing: the list shows that.
   void show_nothing_found();

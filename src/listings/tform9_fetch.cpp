@@ -155,6 +155,7 @@ void TForm9::xb5Click() {
     a.pump().run();
   }
   busy = false;
+  fit_detail_columns();
   select_rows_2_then_1();
   jarjestysChange();
   end_busy();

@@ -1,7 +1,7 @@
 #include "net/paged_fetch.h"
 
-#include "net/session.h"
 #include "net/http.h"
+#include "net/session.h"
 #include "net/signin.h"
 
 namespace {
@@ -26,7 +26,7 @@ PageRange page_range(int s, int c, int o) {
 
 std::string haesivuja(NetSession& app, std::string_view user_name, std::string_view password,
                       const std::string& address_template, const std::string& marker, int page_size,
-                      int count, int offset) {
+                      int count, int offset, const PageProgress& page_read) {
   std::string without_quotes, single_quotes;
   for (char c : marker) {
     if (c != '"') without_quotes += c;
@@ -50,6 +50,7 @@ std::string haesivuja(NetSession& app, std::string_view user_name, std::string_v
         !contains(page, single_quotes))
       break;
     result += page;
+    if (page_read) page_read(p - range.first + 1, range.last - range.first + 1);
   }
   return result;
 }

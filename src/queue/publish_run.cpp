@@ -408,6 +408,7 @@ bool PublishRun::picture_files(RowRef& ref, std::vector<std::string>& files,
 }
 
 PublishRun::RowEnd PublishRun::publish_row(int row) {
+  if (row_started) row_started(row);
   RowRef ref = ref_of(row);
   auto cell = [&](int c) -> std::string {
     const int r = ref.locate(grid);

@@ -125,6 +125,8 @@ struct PublishRun {
   std::string list_file;  // the list the rows came from, recorded with each listing
   // Called after a row's cells changed (new id, state).
   std::function<void()> row_changed;
+  // Called when the run starts on a marked row (its index now).
+  std::function<void(int row)> row_started;
   // Called when the bar position or the title changes.
   std::function<void(int position, const std::string& title)> progress;
   // Called after each row the run handled.

@@ -220,7 +220,13 @@ CellStyle TForm1::sgDrawCell(int c, int r) const {
     s.font_color = clGreen;
     s.bold = true;
   }
-  if (r > 0 && c == col::Tila) {
+  // Only while its state is the interim one: a row the run has finished shows its result.
+  const bool in_flight = r > 0 && c == col::Tila && run_active && r == publishing_row &&
+                         (text.empty() || text == "Virhe!");
+  if (in_flight) {
+    s.font_color = rgb(0x00, 0x50, 0xC0);
+    s.bold = true;
+  } else if (r > 0 && c == col::Tila) {
     if (text == "OK" || text.rfind("AU", 0) == 0)
       s.font_color = clGreen;
     else if (text == "Virhe!" || text == "Osasto virhe!" || text == "Kuva virhe!" ||
@@ -234,6 +240,8 @@ CellStyle TForm1::sgDrawCell(int c, int r) const {
                     : (text.size() > 1 ? std::to_string(picture_count(text)) : std::string());
   else if (c == col::Kunto && text == "0")
     s.text.clear();
+  else if (in_flight)
+    s.text = "Ilmoitetaan..";
   else
     s.text = text;
   return s;

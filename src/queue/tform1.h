@@ -149,7 +149,8 @@ class TForm1 : public Form {
   // gets no message.
   void kirjauduulos(const Control* sender);
   std::string haesivuja(const std::string& address_template, const std::string& marker,
-                        int page_size, int count, int offset);
+                        int page_size, int count, int offset,
+                        const std::function<void(int done, int total)>& page_read = {});
   std::string tunnuksestaid(const std::string& user_name_encoded);
   // The once-a-day version check at sign-in; the version check fills it.
   void version_check_at_signin();
@@ -189,6 +190,9 @@ class TForm1 : public Form {
 
   // Publishing the marked rows (tform1_publish.cpp).
   bool run_active = false;  // a run is going on: the rows must stay where they are
+  // The row the run is publishing now (0: none). Its state cell holds the journal's
+  // interim "Virhe!" until the publish is confirmed; the grid shows it as in flight.
+  int publishing_row = 0;
   void ilmoitakohteetClick();
   // Called after each row of a run (the command-line tool writes its list back here).
   std::function<void()> run_row_done;

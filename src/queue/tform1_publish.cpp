@@ -110,11 +110,17 @@ void TForm1::ilmoitakohteetClick() {
     prog.position = position;
     if (!title.empty()) progresstitle.caption = title;
   };
+  // The grid follows the run: the row in flight is the current one, and so in sight.
+  run.row_started = [this](int row) {
+    publishing_row = row;
+    sg.current_row = row;
+  };
   run.run_rows();
   // The entries of this run leave the journal when the queue is saved or let go.
   if (!journal.run().empty()) unsettled_runs.push_back(journal.run());
   unsettled_runs.insert(unsettled_runs.end(), run.adopted_runs.begin(), run.adopted_runs.end());
   // 12.
+  publishing_row = 0;
   run_active = false;
   piilotapaneeli();
   XiPanel1.enabled = true;

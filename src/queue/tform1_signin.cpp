@@ -16,9 +16,10 @@
 bool TForm1::check_api_token() { return ::check_api_token(app(), userid.text, password.text); }
 
 std::string TForm1::haesivuja(const std::string& address_template, const std::string& marker,
-                              int page_size, int count, int offset) {
+                              int page_size, int count, int offset,
+                              const std::function<void(int, int)>& page_read) {
   return ::haesivuja(app(), userid.text, password.text, address_template, marker, page_size, count,
-                     offset);
+                     offset, page_read);
 }
 
 std::string TForm1::tunnuksestaid(const std::string& user_name_encoded) {

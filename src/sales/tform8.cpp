@@ -603,6 +603,68 @@ void TForm8::show_progress(const std::string& title, int maximum) {
 void TForm8::hide_progress() {
   progress.visible = false;
   prog.position = 0;
+  prog.text.clear();
+}
+
+void TForm8::begin_busy() {
+  busy = true;
+  run_lock_.lock({&suoritahaku, &XiButton2, &tallennalista, &XiButton5, &hakutapa, &huutaja,
+                  &Avaalista1, &lisaa, &allennalista1, &Tyhjennlista, &Poistarivi,
+                  &Poistakohdelistasta1});
+}
+
+void TForm8::end_busy() {
+  run_lock_.release();
+  busy = false;
+}
+
+namespace {
+// 10000 as "10 000", the way counts are written in Finnish (a space that does not break).
+std::string grouped(int n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '\xa0';
+    out += digits[i];
+  }
+  return out;
+}
+}  // namespace
+
+void TForm8::pages_read(int done, int total) {
+  prog.position = std::min(done, prog.max);
+  prog.text = "sivu " + grouped(done) + "/" + grouped(total);
+}
+
+void TForm8::deals_started(int pages, int deals) {
+  prog.max = pages + std::max(deals, 1);
+  prog.position = pages;
+  prog.text = "kauppa 0/" + grouped(deals);
+  // The deals of this fetch go to the end of the master list, after what it held.
+  view_fed_ = 1;
+  while (view_fed_ < sg.row_count() && !sg.cell(Kohde, view_fed_).empty()) ++view_fed_;
+  view_next_ = 1;
+  while (view_next_ < sg2.row_count() && !sg2.cell(Kohde, view_next_).empty()) ++view_next_;
+}
+
+void TForm8::deal_read(int pages, int done, int deals) {
+  prog.position = std::min(pages + done, prog.max);
+  prog.text = "kauppa " + grouped(done) + "/" + grouped(deals);
+}
+
+void TForm8::show_fetched_rows() {
+  // The show choice applies; the date range is set from the whole list when the fetch ends,
+  // and then takes in every deal, so a deal shows now whatever the range says.
+  SalesFilter f = current_filter();
+  f.from = 0;
+  f.to = 99991231;
+  int& v = view_next_;
+  for (; view_fed_ < sg.row_count() && !sg.cell(Kohde, view_fed_).empty(); ++view_fed_) {
+    if (!passes_filter(sg, view_fed_, f)) continue;
+    if (v >= sg2.row_count()) sg2.set_row_count(v + 1);
+    for (int c = 0; c < Count; ++c) sg2.set_cell(c, v, sg.cell(c, view_fed_));
+    sg2.set_cell(master_row, v, std::to_string(view_fed_));
+    ++v;
+  }
 }
 
 void TForm8::progressstopClick() { app().stop_flag = true; }

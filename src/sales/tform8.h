@@ -189,6 +189,18 @@ class TForm8 : public Form {
   void refresh_chooser();
   void show_progress(const std::string& title, int maximum);
   void hide_progress();
+  // A fetch greys the commands it refuses and gives them back when it ends.
+  void begin_busy();
+  void end_busy();
+  // One bar for the whole fetch: the pages first, then the deals, each with its count.
+  void pages_read(int done, int total);
+  void deals_started(int pages, int deals);
+  void deal_read(int pages, int done, int deals);
+  // Puts the deals read since the last call into the view, so they show as they come.
+  void show_fetched_rows();
+  CommandLock run_lock_;
+  int view_fed_ = 1;   // master rows from here on are not in the view yet
+  int view_next_ = 1;  // the view row they go to
   // Asks about an unsaved list; false when the user cancelled (or the save failed).
   bool ask_unsaved();
   int selected_row() const { return sg2.current_row; }

@@ -4,6 +4,7 @@
 #include "editor/tform2.h"
 #include "net/http.h"
 #include "net/json.h"
+#include "net/paged_fetch.h"
 #include "net/transport.h"
 #include "queue/tform1.h"
 #include "sales/tform8.h"
@@ -86,9 +87,12 @@ void TForm8::fetch_sales() {
   }
   const int count = std::max(kokonaisluvuksi(Edit2.text), 1);
   const int start = std::max(kokonaisluvuksi(Edit1.text), 0);
-  busy = true;
+  begin_busy();
   Memo4.read_only = true;
-  show_progress("Haetaan kohteita..", count);
+  const PageRange range = page_range(50, count, start);
+  const int pages = std::max(range.last - range.first + 1, 1);
+  show_progress("Haetaan kohteita..", pages + count);
+  pages_read(0, pages);
   clear_fetch_failure(*this);
   const bool had_rows = !sg.cell(Kohde, 1).empty();
   // A page or a deal that failed must not read as "no deals".
@@ -99,23 +103,25 @@ void TForm8::fetch_sales() {
            ? "/sales?sold=1&status=closed&limit=sivujenkoko&sort=closing-time&nocache="
            : "/purchases?won=1&status=closed&limit=sivujenkoko&sort=closing-time&nocache=") +
       nocache(a.random()) + "&page=sivuindeksi";
-  const std::string pages = a.form1().haesivuja(address, "\"items\":", 50, count, start);
+  const std::string list =
+      a.form1().haesivuja(address, "\"items\":", 50, count, start,
+                          [this](int done, int total) { pages_read(done, total); });
   auto finish = [&] {
     hide_progress();
-    busy = false;
+    end_busy();
     Memo4.read_only = false;
     if (close_pending_) {
       close_pending_ = false;
       Close();
     }
   };
-  if (pages.empty() || a.stop_flag) {
+  if (list.empty() || a.stop_flag) {
     finish();
     if (!a.stop_flag && watch.failed()) fetch_failure(a, "kohteita", this, had_rows);
     return;
   }
 
-  std::string text = json_unescape_cp1252(pages);
+  std::string text = json_unescape_cp1252(list);
   {
     // Every items array opening becomes a separator, so each item begins with ",{"links":".
     const std::string lower = lower_cp1252(text);
@@ -145,7 +151,6 @@ void TForm8::fetch_sales() {
       if (!listed && std::find(to_read.begin(), to_read.end(), number) == to_read.end())
         to_read.push_back(number);
     }
-    prog.position = std::min(prog.position + 1, prog.max);
     if (a.stop_flag) break;
     a.pump().run();
     if (skip <= 0) --remaining;
@@ -153,15 +158,17 @@ void TForm8::fetch_sales() {
   }
 
   sales_list_modified = true;
-  prog.max = std::max(static_cast<int>(to_read.size()), 1);
+  const int deals = static_cast<int>(to_read.size());
+  deals_started(pages, deals);
   // A buyer's document is read once per fetch, however many deals they have.
   counterparts_.clear();
   int failed = 0;
   for (std::size_t i = 0; i < to_read.size(); ++i) {
     if (a.stop_flag) break;
-    prog.position = static_cast<int>(i);
+    deal_read(pages, static_cast<int>(i) + 1, deals);
     a.pump().run();
     if (!read_sale_details(to_read[i]) && !a.stop_flag) ++failed;
+    show_fetched_rows();
   }
   counterparts_.clear();
   apply_sales_filter();

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "ui/qt_text.h"
 
@@ -22,8 +23,31 @@ void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {
   w->setPalette(p);
 }
 
+// The state a widget was last brought to. A refresh passes a widget whose state did not
+// change since, so a pump costs nothing for the widgets of a window at rest; what the user
+// does in a widget makes it forget, so the next refresh puts the model's answer back.
+template <typename State>
+class Seen {
+ public:
+  bool changed(const State& now) {
+    if (last_ && *last_ == now) return false;
+    last_ = now;
+    return true;
+  }
+  void forget() { last_.reset(); }
+
+ private:
+  std::optional<State> last_;
+};
+template <typename State>
+std::shared_ptr<Seen<State>> seen() {
+  return std::make_shared<Seen<State>>();
+}
+
 void apply_state(QWidget* w, const Control& s) {
-  if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
+  // The widget's own flag, not what a disabled parent makes of it: a state applied while the
+  // parent is disabled must still hold when the parent comes back.
+  if (w->testAttribute(Qt::WA_ForceDisabled) == s.enabled) w->setEnabled(s.enabled);
   // Only hide and show widgets of windows that are shown; isHidden is the widget's own flag.
   if (w->isHidden() == s.visible) w->setVisible(s.visible);
 }
@@ -49,12 +73,19 @@ void Binder::refresh() {
 }
 
 void Binder::bind_state(QWidget* w, Control& s) {
-  add([w, &s] { apply_state(w, s); });
+  add([w, &s, last = seen<Control>()] {
+    if (last->changed(s)) apply_state(w, s);
+  });
 }
 
 void Binder::bind(QLineEdit* w, Edit& s) {
-  QObject::connect(w, &QLineEdit::textEdited, [&s](const QString& t) { s.text = cs(t); });
-  add([w, &s] {
+  auto last = seen<Edit>();
+  QObject::connect(w, &QLineEdit::textEdited, [&s, last](const QString& t) {
+    s.text = cs(t);
+    last->forget();
+  });
+  add([w, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.text);
     if (w->text() != t) w->setText(t);
@@ -74,8 +105,10 @@ void Binder::bind(QPlainTextEdit* w, Memo& s) {
                    [inserted](int position, int, int added) {
                      *inserted = {position, added};
                    });
-  QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s, inserted] {
+  auto last = seen<Memo>();
+  QObject::connect(w, &QPlainTextEdit::textChanged, [this, w, &s, inserted, last] {
     if (refreshing_) return;
+    last->forget();
     std::string text = cs(w->toPlainText().replace('\n', "\r\n"));
     // The memo's limit counts the text as stored (CR LF line ends), as the window keeps it.
     int excess = s.max_length > 0 ? static_cast<int>(text.size()) - s.max_length : 0;
@@ -101,7 +134,8 @@ void Binder::bind(QPlainTextEdit* w, Memo& s) {
     }
     s.set_text(text);
   });
-  add([w, &s] {
+  add([w, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.text()).replace("\r\n", "\n");
     if (w->toPlainText() != t) w->setPlainText(t);
@@ -110,7 +144,8 @@ void Binder::bind(QPlainTextEdit* w, Memo& s) {
 }
 
 void Binder::bind(QPushButton* w, Button& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<Button>()] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.caption);
     if (w->text() != t) w->setText(t);
@@ -118,10 +153,14 @@ void Binder::bind(QPushButton* w, Button& s) {
 }
 
 void Binder::bind(QCheckBox* w, CheckBox& s) {
-  QObject::connect(w, &QCheckBox::toggled, [this, &s](bool on) {
-    if (!refreshing_) s.checked = on;
+  auto last = seen<CheckBox>();
+  QObject::connect(w, &QCheckBox::toggled, [this, &s, last](bool on) {
+    if (refreshing_) return;
+    s.checked = on;
+    last->forget();
   });
-  add([w, &s] {
+  add([w, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.caption);
     if (w->text() != t) w->setText(t);
@@ -130,7 +169,8 @@ void Binder::bind(QCheckBox* w, CheckBox& s) {
 }
 
 void Binder::bind(QLabel* w, Label& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<Label>()] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.caption);
     if (w->text() != t) w->setText(t);
@@ -139,14 +179,20 @@ void Binder::bind(QLabel* w, Label& s) {
 }
 
 void Binder::bind(QComboBox* w, ComboBox& s) {
-  QObject::connect(w, &QComboBox::currentIndexChanged, [this, &s](int i) {
-    if (!refreshing_) s.item_index = i;
+  auto last = seen<ComboBox>();
+  QObject::connect(w, &QComboBox::currentIndexChanged, [this, &s, last](int i) {
+    if (refreshing_) return;
+    s.item_index = i;
+    last->forget();
   });
   if (w->isEditable())
-    QObject::connect(w, &QComboBox::editTextChanged, [this, &s](const QString& t) {
-      if (!refreshing_) s.text = cs(t);
+    QObject::connect(w, &QComboBox::editTextChanged, [this, &s, last](const QString& t) {
+      if (refreshing_) return;
+      s.text = cs(t);
+      last->forget();
     });
-  add([w, &s] {
+  add([w, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     bool same = w->count() == static_cast<int>(s.items.size());
     for (int i = 0; same && i < w->count(); ++i)
@@ -162,7 +208,8 @@ void Binder::bind(QComboBox* w, ComboBox& s) {
 }
 
 void Binder::bind(QAction* w, MenuItem& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<MenuItem>()] {
+    if (!last->changed(s)) return;
     if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
     if (w->isVisible() != s.visible) w->setVisible(s.visible);
     QString t = qs(s.caption);
@@ -173,7 +220,8 @@ void Binder::bind(QAction* w, MenuItem& s) {
 }
 
 void Binder::bind(QMenu* w, MenuItem& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<MenuItem>()] {
+    if (!last->changed(s)) return;
     if (w->isEnabled() != s.enabled) w->setEnabled(s.enabled);
     QString t = qs(s.caption);
     if (w->title() != t) w->setTitle(t);
@@ -181,11 +229,14 @@ void Binder::bind(QMenu* w, MenuItem& s) {
 }
 
 void Binder::bind(QWidget* w, Panel& s) {
-  add([w, &s] { apply_state(w, s); });
+  add([w, &s, last = seen<Panel>()] {
+    if (last->changed(s)) apply_state(w, s);
+  });
 }
 
 void Binder::bind(QGroupBox* w, Panel& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<Panel>()] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.caption);
     if (w->title() != t) w->setTitle(t);
@@ -200,10 +251,14 @@ void Binder::bind(QGroupBox* w, RadioGroup& s) {
     group->addButton(b, static_cast<int>(i));
     layout->addWidget(b);
   }
-  QObject::connect(group, &QButtonGroup::idToggled, [this, &s](int id, bool on) {
-    if (on && !refreshing_) s.item_index = id;
+  auto last = seen<RadioGroup>();
+  QObject::connect(group, &QButtonGroup::idToggled, [this, &s, last](int id, bool on) {
+    if (refreshing_) return;
+    last->forget();
+    if (on) s.item_index = id;
   });
-  add([w, group, &s] {
+  add([w, group, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     QString t = qs(s.caption);
     if (w->title() != t) w->setTitle(t);
@@ -212,18 +267,25 @@ void Binder::bind(QGroupBox* w, RadioGroup& s) {
 }
 
 void Binder::bind(QProgressBar* w, ProgressBar& s) {
-  add([w, &s] {
+  add([w, &s, last = seen<ProgressBar>()] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     if (w->minimum() != s.min || w->maximum() != s.max) w->setRange(s.min, s.max);
     if (w->value() != s.position) w->setValue(s.position);
+    const QString format = s.text.empty() ? QStringLiteral("%p%") : qs(s.text);
+    if (w->format() != format) w->setFormat(format);
   });
 }
 
 void Binder::bind(QTabWidget* w, PageControl& s) {
-  QObject::connect(w, &QTabWidget::currentChanged, [this, &s](int i) {
-    if (!refreshing_) s.active_page = i;
+  auto last = seen<PageControl>();
+  QObject::connect(w, &QTabWidget::currentChanged, [this, &s, last](int i) {
+    if (refreshing_) return;
+    s.active_page = i;
+    last->forget();
   });
-  add([w, &s] {
+  add([w, &s, last] {
+    if (!last->changed(s)) return;
     apply_state(w, s);
     for (int i = 0; i < w->count() && i < static_cast<int>(s.pages.size()); ++i) {
       QString t = qs(s.pages[static_cast<std::size_t>(i)].caption);

@@ -13,12 +13,28 @@
 #include "app/app.h"
 #include "ui/grid_view.h"
 #include "ui/qt_text.h"
+#include "ui/reading_order.h"
 #include "ui/view_hub.h"
 
 namespace {
 // Window sizes are kept beside the settings, apart from the settings file's own format.
 QString geometry_file(App& app) { return qs(app.data_folder + "ikkunat.ini"); }
 }  // namespace
+
+void keep_centred(QWidget* panel, int above_middle) {
+  QWidget* p = panel->parentWidget();
+  if (!p) return;
+  const QPoint at((p->width() - panel->width()) / 2,
+                  std::max(0, (p->height() - panel->height()) / 2 - above_middle));
+  if (panel->pos() != at) panel->move(at);
+  if (!panel->isVisible()) return;
+  const QObjectList& siblings = p->children();
+  for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
+    if (auto* w = qobject_cast<QWidget*>(*it); w && !w->isWindow()) {
+      if (w != panel) panel->raise();
+      break;
+    }
+}
 
 FormView::FormView(Form& form, ViewHub& hub) : hub(hub), form_(form) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -102,6 +118,9 @@ void FormView::after_first_show() {
   }
   // The contents found their size; later texts and lists may not widen the window.
   setMinimumSize(minimumSize().boundedTo(size()));
+  // Every widget has its place now: labels name the inputs beside them, Tab reads the rows.
+  label_inputs(this);
+  tab_in_reading_order(this);
 }
 
 void FormView::lay_out_hidden() {
@@ -159,6 +178,11 @@ void FormView::remember_geometry() {
   store.setValue("suurennettu", isMaximized());
   store.endGroup();
   store.sync();
+}
+
+bool FormView::focusNextPrevChild(bool next) {
+  tab_in_reading_order(this);
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 void FormView::closeEvent(QCloseEvent* event) {

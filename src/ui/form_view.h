@@ -9,6 +9,10 @@
 
 class ViewHub;
 
+// Keeps a panel centred in its parent (raised by above_middle) and above its siblings,
+// moving or raising it only when it is not there already: a refresh runs on every pump.
+void keep_centred(QWidget* panel, int above_middle = 0);
+
 class FormView : public QMainWindow {
   Q_OBJECT
  public:
@@ -28,6 +32,8 @@ class FormView : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Tab follows the window as it is laid out now: panels come and go, rows grow.
+  bool focusNextPrevChild(bool next) override;
   // Runs a handler of the model and refreshes every view afterwards.
   void handle(const std::function<void()>& handler);
   // Connects a button's click or an action's trigger to a handler.

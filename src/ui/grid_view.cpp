@@ -11,14 +11,18 @@
 #include "ui/qt_text.h"
 
 GridTableModel::GridTableModel(Grid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid) {}
+    : QAbstractTableModel(parent),
+      grid_(grid),
+      rows_seen_(std::max(grid.row_count() - 1, 0)),
+      cols_seen_(grid.col_count()) {}
 
+// The shape the views were told of; the grid may have changed since, until sync_shape.
 int GridTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : std::max(grid_.row_count() - 1, 0);
+  return parent.isValid() ? 0 : rows_seen_;
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : grid_.col_count();
+  return parent.isValid() ? 0 : cols_seen_;
 }
 
 CellStyle GridTableModel::cell_style(int col, int row) const {
@@ -48,6 +52,9 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
       return int(Qt::AlignLeft | Qt::AlignTop);
+    case Qt::AccessibleDescriptionRole:
+      // A screen reader names the column with every cell it reads.
+      return qs(cell_style(col, 0).text);
     default:
       return {};
   }
@@ -79,19 +86,25 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
-void GridTableModel::refresh() {
-  if (shape_seen_ != grid_.shape_revision() || rows_seen_ != grid_.row_count() ||
-      cols_seen_ != grid_.col_count()) {
+bool GridTableModel::sync_shape() {
+  const int rows = std::max(grid_.row_count() - 1, 0);
+  if (cols_seen_ != grid_.col_count()) {
     beginResetModel();
-    shape_seen_ = grid_.shape_revision();
-    rows_seen_ = grid_.row_count();
     cols_seen_ = grid_.col_count();
+    rows_seen_ = rows;
     endResetModel();
-    return;
+    return true;
   }
-  if (rowCount() > 0 && columnCount() > 0)
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (rows > rows_seen_) {
+    beginInsertRows({}, rows_seen_, rows - 1);
+    rows_seen_ = rows;
+    endInsertRows();
+  } else if (rows < rows_seen_) {
+    beginRemoveRows({}, rows, rows_seen_ - 1);
+    rows_seen_ = rows;
+    endRemoveRows();
+  }
+  return false;
 }
 
 namespace {
@@ -192,17 +205,86 @@ void GridView::apply_widths() {
 
 void GridView::refresh() {
   Grid& g = model_->grid();
-  bool reset = model_->columnCount() != g.col_count();
-  model_->refresh();
+  const bool reset = model_->sync_shape();
   if (reset || widths_seen_ != g.widths_revision()) apply_widths();
+  repaint_changed(reset);
   syncing_ = true;
   QModelIndex want = model_->index(g.current_row - 1, g.current_col);
   if (want.isValid() && currentIndex() != want) setCurrentIndex(want);
-  if (isEnabled() != g.enabled) setEnabled(g.enabled);
+  const QAbstractItemView::EditTriggers triggers =
+      locked() ? QAbstractItemView::NoEditTriggers
+               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                     QAbstractItemView::AnyKeyPressed;
+  if (editTriggers() != triggers) setEditTriggers(triggers);
   syncing_ = false;
 }
 
+namespace {
+bool same_look(const CellStyle& a, const CellStyle& b) {
+  return a.text == b.text && a.background == b.background && a.font_color == b.font_color &&
+         a.bold == b.bold;
+}
+}  // namespace
+
+void GridView::repaint_changed(bool reset) {
+  Shown now;
+  const int rows = model_->rowCount(), cols = model_->columnCount();
+  if (isVisible() && rows > 0 && cols > 0) {
+    const int top = rowAt(0), bottom = rowAt(viewport()->height() - 1);
+    const int left = columnAt(0), right = columnAt(viewport()->width() - 1);
+    now.first_row = std::max(top, 0);
+    now.rows = (bottom < 0 ? rows - 1 : bottom) - now.first_row + 1;
+    now.first_col = std::max(left, 0);
+    now.cols = (right < 0 ? cols - 1 : right) - now.first_col + 1;
+    if (now.rows < 0 || now.cols < 0) now.rows = now.cols = 0;
+  }
+  now.cells.reserve(static_cast<std::size_t>(now.rows * now.cols));
+  for (int r = 0; r < now.rows; ++r)
+    for (int c = 0; c < now.cols; ++c)
+      now.cells.push_back(model_->cell_style(now.first_col + c, now.first_row + r + 1));
+  for (int c = 0; c < cols && isVisible(); ++c) now.header.push_back(model_->cell_style(c, 0));
+
+  if (!reset) {
+    const Shown& was = shown_;
+    // Cells that were in sight before and look different now; the others paint fresh.
+    for (int r = 0; r < now.rows; ++r) {
+      const int row = now.first_row + r, wr = row - was.first_row;
+      if (wr < 0 || wr >= was.rows) continue;
+      int from = -1, to = -1;
+      for (int c = 0; c < now.cols; ++c) {
+        const int col = now.first_col + c, wc = col - was.first_col;
+        if (wc < 0 || wc >= was.cols) continue;
+        if (same_look(now.cells[static_cast<std::size_t>(r * now.cols + c)],
+                      was.cells[static_cast<std::size_t>(wr * was.cols + wc)]))
+          continue;
+        if (from < 0) from = col;
+        to = col;
+      }
+      if (from >= 0) emit model_->dataChanged(model_->index(row, from), model_->index(row, to));
+    }
+    if (now.header.size() == was.header.size()) {
+      int from = -1, to = -1;
+      for (std::size_t c = 0; c < now.header.size(); ++c)
+        if (!same_look(now.header[c], was.header[c])) {
+          if (from < 0) from = static_cast<int>(c);
+          to = static_cast<int>(c);
+        }
+      if (from >= 0) emit model_->headerDataChanged(Qt::Horizontal, from, to);
+    } else if (!now.header.empty()) {
+      emit model_->headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    }
+  }
+  shown_ = std::move(now);
+}
+
+void GridView::show_last(int col) {
+  QHeaderView* h = horizontalHeader();
+  const int from = h->visualIndex(col);
+  if (from >= 0 && from != h->count() - 1) h->moveSection(from, h->count() - 1);
+}
+
 void GridView::header_pressed(int section) {
+  if (locked()) return;
   const bool right = QApplication::mouseButtons() & Qt::RightButton;
   const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
   if (mouse_down) mouse_down(section, 0, right, shift);
@@ -211,6 +293,7 @@ void GridView::header_pressed(int section) {
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (locked()) return true;
     auto* e = static_cast<QMouseEvent*>(event);
     if (e->button() == Qt::RightButton) {
       const int section = horizontalHeader()->logicalIndexAt(e->position().toPoint());
@@ -225,6 +308,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
+  if (locked()) return;
   QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid()) {
     QTableView::mousePressEvent(event);
@@ -258,6 +342,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {
   button_held_ = false;
+  if (locked() && drag_row_ < 0) return;
   if (drag_row_ > 0) {
     const int from = drag_row_;
     drag_row_ = -1;
@@ -271,12 +356,41 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (locked()) return;
   QModelIndex index = indexAt(event->position().toPoint());
   if (index.isValid() && double_click && double_click(index.column(), index.row() + 1)) return;
   QTableView::mouseDoubleClickEvent(event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+  // Locked, the keys still page through the rows, but do nothing to them.
+  if (locked()) {
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End: {
+        const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down
+                             ? verticalScrollBar()->singleStep()
+                             : verticalScrollBar()->pageStep();
+        QScrollBar* bar = verticalScrollBar();
+        if (event->key() == Qt::Key_Home)
+          bar->setValue(bar->minimum());
+        else if (event->key() == Qt::Key_End)
+          bar->setValue(bar->maximum());
+        else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp)
+          bar->setValue(bar->value() - step);
+        else
+          bar->setValue(bar->value() + step);
+        return;
+      }
+      default:
+        event->ignore();
+        return;
+    }
+  }
   if (state() != QAbstractItemView::EditingState && key_down && key_down(event)) return;
   QTableView::keyPressEvent(event);
 }

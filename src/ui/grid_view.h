@@ -24,15 +24,16 @@ class GridTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-  // Resets when the grid's shape changed, else repaints every cell.
-  void refresh();
+  // Follows the grid's shape: a new column count resets the model, rows added or taken at
+  // the end are inserted or removed, so the view keeps its place and current cell. True
+  // when it reset.
+  bool sync_shape();
   Grid& grid() { return grid_; }
+  CellStyle cell_style(int col, int row) const;
 
  private:
-  CellStyle cell_style(int col, int row) const;
   Grid& grid_;
-  unsigned shape_seen_ = ~0u;
-  int rows_seen_ = -1, cols_seen_ = -1;
+  int rows_seen_ = 0, cols_seen_ = 0;  // the shape the views were told of
 };
 
 class GridView : public QTableView {
@@ -48,6 +49,9 @@ class GridView : public QTableView {
   int full_width() const;
   // A pop-up took the mouse: no button counts as held any more.
   void forget_buttons() { button_held_ = false; }
+  // Shows a column after every other, whatever its place in the grid: a column that comes
+  // and goes there moves nothing the user aims at.
+  void show_last(int col);
 
   // Hooks into the window model, all in grid coordinates (row 0 is the header row).
   // Called when the current cell changes, before the grid's current cell is updated.
@@ -74,6 +78,16 @@ class GridView : public QTableView {
 
  private:
   void header_pressed(int section);
+  // Repaints the cells in sight whose look changed since the last refresh; cells out of
+  // sight are asked for when they scroll in.
+  void repaint_changed(bool reset);
+  // A grid the model disabled (a run works on it) still scrolls and reads, but takes no
+  // clicks, keys or edits.
+  bool locked() const { return !model_->grid().enabled; }
+  struct Shown {
+    int first_row = 0, first_col = 0, rows = 0, cols = 0;
+    std::vector<CellStyle> cells, header;
+  } shown_;
   int drag_row_ = -1;
   bool button_held_ = false;
   void apply_widths();

@@ -7,6 +7,7 @@
 
 #include "queue/tform1.h"
 #include "ui/binder.h"
+#include "ui/form_view.h"
 #include "ui/view_hub.h"
 
 ProgressPanel::ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* parent)
@@ -37,7 +38,5 @@ ProgressPanel::ProgressPanel(TForm1& m, ViewHub& hub, Binder& binder, QWidget* p
 void ProgressPanel::place() {
   if (!isVisible() || !parentWidget()) return;
   adjustSize();
-  const QSize area = parentWidget()->size();
-  move((area.width() - width()) / 2, (area.height() - height()) / 2);
-  raise();
+  keep_centred(this);
 }

@@ -144,6 +144,9 @@ QWidget* MainWindowView::build_top_panel() {
   binder.bind(hour, m.e1);
   auto* minute = small_edit(panel, 2);
   binder.bind(minute, m.e2);
+  // The hour and minute fields share one label; each says which part it is.
+  hour->setAccessibleName(qs("P\xe4\xe4ttyy, tunnit"));
+  minute->setAccessibleName(qs("P\xe4\xe4ttyy, minuutit"));
   auto* interval = small_edit(panel, 3);
   binder.bind(interval, m.e3);
   auto* days = small_edit(panel, 6);
@@ -175,6 +178,8 @@ QWidget* MainWindowView::build_top_panel() {
   binder.bind(start_hour, m.e4);
   auto* start_minute = small_edit(start, 2);
   binder.bind(start_minute, m.e5);
+  start_hour->setAccessibleName(qs("Alkaa, tunnit"));
+  start_minute->setAccessibleName(qs("Alkaa, minuutit"));
   auto* set = new QPushButton(start);
   binder.bind(set, m.XiButton3);
   auto* cancel = new QPushButton(start);

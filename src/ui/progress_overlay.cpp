@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "ui/form_view.h"
+
 ProgressOverlay::ProgressOverlay(QWidget* parent, Binder& binder, ::Panel& panel, Label& title,
                                  ProgressBar& bar, Button& stop)
     : QFrame(parent) {
@@ -22,8 +24,4 @@ ProgressOverlay::ProgressOverlay(QWidget* parent, Binder& binder, ::Panel& panel
   setFixedSize(320, 110);
 }
 
-void ProgressOverlay::place() {
-  if (!parentWidget()) return;
-  move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
-  raise();
-}
+void ProgressOverlay::place() { keep_centred(this); }

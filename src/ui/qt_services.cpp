@@ -66,6 +66,7 @@ FileDialogAnswer run_file_dialog(QWidget* parent, const FileDialogRequest& r, bo
 }  // namespace
 
 QWidget* QtDialogs::parent() const {
+  if (before_dialog) before_dialog();
   // Not simply the active window: between two dialogs there is none, and a dialog parented
   // to the disabled main window would bring that window over the one the user works in.
   if (owner)
@@ -168,8 +169,29 @@ void QtDialogs::show_text(const std::string& caption, const std::string& heading
 }
 
 void QtPump::run() {
-  if (refresh) refresh();
+  // The views follow the models at most 25 times a second: the eye sees no more, and a run
+  // that pumps after every request would spend its time repainting what it just painted.
+  if (refresh) {
+    if (!since_.isValid() || since_.elapsed() >= 40) {
+      since_.restart();
+      pending_ = false;
+      refresh();
+    } else {
+      pending_ = true;
+    }
+  }
+  // Window messages run every few milliseconds at most: over a fast link a run pumps
+  // thousands of times a second, and each turn of the event loop costs more than a request.
+  if (events_.isValid() && events_.elapsed() < 4) return;
+  events_.restart();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void QtPump::flush() {
+  if (!pending_ || !refresh) return;
+  pending_ = false;
+  since_.restart();
+  refresh();
 }
 
 void QtShell::open(const std::string& target) {

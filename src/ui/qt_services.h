@@ -1,5 +1,6 @@
 #pragma once
 // Qt implementations of the platform services.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
@@ -9,6 +10,7 @@ class QtDialogs : public Dialogs {
  public:
   // The window that owns the boxes (the window the user works in); else the active one.
   std::function<QWidget*()> owner;
+  std::function<void()> before_dialog;  // e.g. brings the views up to date
   DialogResult message(const std::string& text, DialogButtons buttons) override;
   bool input(const std::string& title, const std::string& prompt, std::string& value) override;
   FileDialogAnswer open_file(const FileDialogRequest& request) override;
@@ -26,6 +28,13 @@ class QtPump : public Pump {
  public:
   std::function<void()> refresh;  // brings the views up to date with their models
   void run() override;
+  // Brings the views up to date when the last pumps left it for later (a dialog is about
+  // to wait for the user over them).
+  void flush();
+
+ private:
+  QElapsedTimer since_, events_;
+  bool pending_ = false;
 };
 
 class QtShell : public Shell {

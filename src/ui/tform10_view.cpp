@@ -53,6 +53,7 @@ TForm10View::TForm10View(TForm10& model, ViewHub& hub) : FormView(model, hub), m
   auto* bottom = new QHBoxLayout;
   auto* text = new QPlainTextEdit(central);
   text->setFixedHeight(70);
+  text->setAccessibleName(qs("Palautteen teksti"));
   binder.bind(text, m.palauteteksti);
   auto* grade = new QGroupBox(central);
   binder.bind(grade, m.savy);

@@ -85,7 +85,11 @@ TForm11View::TForm11View(TForm11& model, ViewHub& hub) : FormView(model, hub), m
   add_row(m.mpr, left_aligned(line(m.palauteraja, 4)));
   add_row(m.mvt, plain_box(central, m.tunnistautuminen));
   add_row(m.mao, left_aligned(line(m.aukiolo, 6)));
-  add_row(m.mot, left_aligned(combo(m.otsikkotapa), line(m.otsikkosana, 10)));
+  {
+    QLineEdit* word = line(m.otsikkosana, 10);
+    word->setAccessibleName(qs("Otsikoihin lis\xe4tt\xe4v\xe4 teksti"));
+    add_row(m.mot, left_aligned(combo(m.otsikkotapa), word));
+  }
   left->setRowStretch(row, 1);
   left->setColumnStretch(1, 1);
   columns->addLayout(left, 1);
@@ -97,6 +101,7 @@ TForm11View::TForm11View(TForm11& model, ViewHub& hub) : FormView(model, hub), m
     right->addWidget(enabling_box(central, *box));
     auto* w = new QPlainTextEdit(central);
     binder.bind(w, *memo);
+    w->setAccessibleName(qs(box->caption).remove(':'));
     right->addWidget(w, 1);
   }
   auto* buttons = new QHBoxLayout;

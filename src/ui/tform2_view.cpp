@@ -63,8 +63,8 @@ TForm2View::TForm2View(TForm2& model, ViewHub& hub) : FormView(model, hub), m(mo
 
   build_menu();
   build_scanner();
-  lahetys_ =
-      new ProgressOverlay(this, binder, m.lahetys, m.lahetysotsikko, m.lahetysprogress, m.lahetysstop);
+  lahetys_ = new ProgressOverlay(this, binder, m.lahetys, m.lahetysotsikko, m.lahetysprogress,
+                                 m.lahetysstop);
   on_click(lahetys_->stop_button(), [this] { m.lahetysstopClick(); });
   connect(&timer_, &QTimer::timeout, [this] { handle([this] { m.Timer1Timer(); }); });
   // Room for every field without scrolling where the screen allows it.
@@ -137,6 +137,7 @@ QWidget* TForm2View::build_fields() {
   g->addWidget(label(m.categorytext_label), r, 0);
   categorytext_ = edit(m.categorytext);
   category_ = edit(m.category);
+  category_->setAccessibleName(qs("Osaston numero"));
   for (QLineEdit* w : {categorytext_, category_}) {
     w->installEventFilter(this);
     w->setCursor(Qt::PointingHandCursor);

@@ -2,14 +2,31 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "ui/qt_text.h"
 
 TForm3View::TForm3View(TForm3& model, ViewHub& hub) : FormView(model, hub), m(model) {
   setWindowFlag(Qt::Tool);
   auto* central = new QWidget(this);
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(4, 4, 4, 4);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(4, 4, 4, 4);
+  // With hundreds of categories a name is found faster by typing a part of it.
+  auto* search_row = new QHBoxLayout;
+  auto* search_label = new QLabel(central);
+  auto* search = new QLineEdit(central);
+  search->setClearButtonEnabled(true);
+  binder.bind(search_label, m.haku_label);
+  binder.bind(search, m.haku);
+  search_label->setBuddy(search);
+  connect(search, &QLineEdit::textEdited, [this] { handle([this] { m.hakuChange(); }); });
+  search_row->addWidget(search_label);
+  search_row->addWidget(search, 1);
+  column->addLayout(search_row);
+  auto* row = new QHBoxLayout;
+  column->addLayout(row, 1);
   row->addWidget(add_list(m.ListBox1, &TForm3::ListBox1Click));
   row->addWidget(add_list(m.ListBox2, &TForm3::ListBox2Click));
   row->addWidget(add_list(m.ListBox3, &TForm3::ListBox3Click));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/click_filter.h"
+#include "ui/qt_text.h"
 #include "ui/tform5_view.h"
 
 namespace {
@@ -32,6 +33,9 @@ QWidget* TForm5View::build_timing_panel(QWidget* parent) {
   binder.bind(hour, m.e1);
   auto* minute = narrow_edit(group, 2);
   binder.bind(minute, m.e2);
+  // The hour and minute fields share one label; each says which part it is.
+  hour->setAccessibleName(qs("P\xe4\xe4ttyy, tunnit"));
+  minute->setAccessibleName(qs("P\xe4\xe4ttyy, minuutit"));
   auto* interval = narrow_edit(group, 3);
   binder.bind(interval, m.e3);
   auto* days = narrow_edit(group, 6);

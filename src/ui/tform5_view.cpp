@@ -39,6 +39,9 @@ TForm5View::TForm5View(TForm5& model, ViewHub& hub) : FormView(model, hub), m(mo
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(build_top_panel());
   grid_ = new GridView(m.sg, central);
+  // The visitor counts come after the columns the user clicks, so showing them moves
+  // nothing under the pointer.
+  grid_->show_last(col::Katsottu);
   grid_->table()->style = [this](int c, int r) { return m.sgDrawCell(c, r); };
   wire_grid();
   build_popup();
@@ -277,7 +280,8 @@ void TForm5View::build_popup() {
 
 void TForm5View::refresh() {
   FormView::refresh();
-  progress_title_->setText(qs(m.progress.caption));
+  if (const QString t = qs(m.progress.caption); progress_title_->text() != t)
+    progress_title_->setText(t);
   if (!m.busy || last_grid_refresh_.elapsed() >= grid_refresh_ms) {
     grid_->refresh();
     last_grid_refresh_.restart();

@@ -163,6 +163,7 @@ QWidget* TForm8View::build_bottom(QWidget* parent) {
   row->setContentsMargins(0, 0, 0, 0);
   auto* contact = new QPlainTextEdit(panel);
   contact->setFixedSize(230, 92);
+  contact->setAccessibleName(qs("Yhteystiedot"));
   binder.bind(contact, m.Memo1);
   note_ = new QPlainTextEdit(panel);
   note_->setFixedSize(260, 92);
@@ -345,12 +346,7 @@ bool TForm8View::eventFilter(QObject* watched, QEvent* event) {
   return FormView::eventFilter(watched, event);
 }
 
-void TForm8View::place(QWidget* panel, int above_middle) {
-  QWidget* p = panel->parentWidget();
-  panel->move((p->width() - panel->width()) / 2,
-              std::max(0, (p->height() - panel->height()) / 2 - above_middle));
-  panel->raise();
-}
+void TForm8View::place(QWidget* panel, int above_middle) { keep_centred(panel, above_middle); }
 
 void TForm8View::refresh() {
   FormView::refresh();
@@ -360,21 +356,7 @@ void TForm8View::refresh() {
   progress_->place();
   if (m.chart.visible && !chart_) chart_ = new SalesChartView(m, hub, this);
   if (chart_) chart_->refresh();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) {
-      const CellStyle s = m.sg4DrawCell(c, r);
-      QTableWidgetItem* item = chooser_->item(r, c);
-      if (!item) {
-        item = new QTableWidgetItem;
-        chooser_->setItem(r, c, item);
-      }
-      item->setText(qs(s.text));
-      item->setBackground(qcolor(s.background));
-      item->setForeground(qcolor(s.font_color));
-      QFont font = chooser_->font();
-      font.setBold(s.bold);
-      item->setFont(font);
-    }
+  show_chooser_cells(chooser_, 3, [this](int c, int r) { return m.sg4DrawCell(c, r); });
   if (m.MonthCalendar1.visible && !calendar_->isVisible()) {
     const CalendarFields d = decode_datetime(m.MonthCalendar1.date);
     calendar_->setSelectedDate(QDate(d.year, d.month, d.day));

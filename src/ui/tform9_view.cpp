@@ -1,5 +1,4 @@
 #include "ui/tform9_view.h"
-#include "ui/column_chooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "ui/column_chooser.h"
 #include "ui/progress_overlay.h"
 #include "ui/qt_text.h"
 
@@ -35,6 +35,9 @@ TForm9View::TForm9View(TForm9& model, ViewHub& hub) : FormView(model, hub), m(mo
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(build_top(central));
   grid_ = new GridView(m.sg9, central);
+  // The visitor counts come after the columns the user clicks, so showing them moves
+  // nothing under the pointer.
+  grid_->show_last(ocol::Katsottu);
   grid_->table()->style = [this](int c, int r) { return m.sg9DrawCell(c, r); };
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->viewport()->installEventFilter(this);
@@ -268,21 +271,7 @@ void TForm9View::refresh() {
     save_panel_->raise();
   }
   progress_->place();
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) {
-      const CellStyle s = m.sg4DrawCell(c, r);
-      QTableWidgetItem* item = chooser_->item(r, c);
-      if (!item) {
-        item = new QTableWidgetItem;
-        chooser_->setItem(r, c, item);
-      }
-      item->setText(qs(s.text));
-      item->setBackground(qcolor(s.background));
-      item->setForeground(qcolor(s.font_color));
-      QFont font = chooser_->font();
-      font.setBold(s.bold);
-      item->setFont(font);
-    }
+  show_chooser_cells(chooser_, 4, [this](int c, int r) { return m.sg4DrawCell(c, r); });
   if (m.hourglass != cursor_overridden_) {
     if (m.hourglass)
       QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -17,3 +17,16 @@ std::string ComboBox::selected() const {
   if (item_index < 0 || item_index >= static_cast<int>(items.size())) return {};
   return items[static_cast<std::size_t>(item_index)];
 }
+
+void CommandLock::lock(std::initializer_list<Control*> commands) {
+  for (Control* c : commands) {
+    held_.emplace_back(c, c->enabled);
+    c->enabled = false;
+  }
+}
+
+void CommandLock::release() {
+  // Last locked first, so a command locked twice ends with its state from before both.
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) it->first->enabled = it->second;
+  held_.clear();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -242,6 +243,39 @@ class Chooser : public ::testing::Test {
     chooser.ListBox2Click();
   }
 };
+
+// The chooser opens at the row's category, and a search by part of a name finds it among
+// hundreds; closing without a choice still delivers nothing.
+TEST_F(Chooser, OpensAtTheCurrentCategoryAndSearchesByName) {
+  chooser.show_chooser("1074");
+  EXPECT_EQ(chooser.ListBox1.selected(), "Ajoneuvot");
+  EXPECT_EQ(chooser.ListBox2.selected(), "Autojen varusteet ja varaosat");
+  EXPECT_GE(index_of(chooser.ListBox3, "Navigaattorit"), 0);
+  EXPECT_EQ(chooser.ListBox3.item_index, -1);
+  chooser.FormDeactivate();
+  EXPECT_EQ(editor.category.text, "");
+
+  chooser.show_chooser("99999");  // not a category: the lists stay as they were
+  EXPECT_EQ(chooser.haku.text, "");
+  chooser.haku.text = " NAVIG";
+  chooser.hakuChange();
+  EXPECT_EQ(chooser.ListBox3.items, std::vector<std::string>{"Navigaattorit"});
+  EXPECT_EQ(chooser.ListBox.items, std::vector<std::string>{"1074"});
+  EXPECT_TRUE(chooser.ListBox2.items.empty());
+  // A category under two subcategories shows once.
+  chooser.haku.text = "muut";
+  chooser.hakuChange();
+  std::vector<std::string> ids = chooser.ListBox.items;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_FALSE(ids.empty());
+  chooser.haku.text = "navig";
+  chooser.hakuChange();
+  chooser.ListBox3.item_index = 0;
+  chooser.ListBox3Click();
+  EXPECT_EQ(editor.categorytext.text, "Navigaattorit");
+  EXPECT_EQ(editor.category.text, "1074");
+}
 
 TEST_F(Chooser, ThreeStepsDeliverNameAndId) {
   EXPECT_TRUE(chooser.visible);

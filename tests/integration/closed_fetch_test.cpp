@@ -188,7 +188,8 @@ TEST_F(ClosedFetch, VisitorCountsInBothForms) {
 
 TEST_F(ClosedFetch, StopEndsTheFetch) {
   t->pump.hook = [&] {
-    if (f().ProgressBar1.position >= 2) f().pysaytaClick();
+    // One bar: the list's one page, then a step per listing read; stop after two listings.
+    if (f().ProgressBar1.position >= 3) f().pysaytaClick();
   };
   f().xb5Click();
   EXPECT_EQ(f().sg.row_count(), 3);

@@ -118,6 +118,28 @@ TEST_F(OpenListings, BothRoutesFillTheSameRowsFromTheSameListings) {
   }
 }
 
+// The plain fetch has no quantity or category for a listing: a column the mode cannot
+// fill is hidden, and the details mode shows and fills it.
+TEST_F(OpenListings, EveryModeFillsTheColumnsItShows) {
+  for (const std::string route : {"api", "website"})
+    for (const bool details : {false, true}) {
+      use_route(route);
+      f().ykt.checked = details;
+      f().xb5Click();
+      ASSERT_EQ(rows().size(), 3u);
+      for (int c : {int(ocol::Kpl), int(ocol::Osasto)}) {
+        if (f().sg9.col_hidden(c)) continue;
+        for (const auto& [id, cells] : rows())
+          EXPECT_FALSE(cells[static_cast<std::size_t>(c)].empty())
+              << route << (details ? " details" : " plain") << ": column " << c << " of " << id;
+      }
+      if (details) {
+        EXPECT_FALSE(f().sg9.col_hidden(ocol::Kpl));
+        EXPECT_FALSE(f().sg9.col_hidden(ocol::Osasto));
+      }
+    }
+}
+
 TEST_F(OpenListings, WaitingListingsAndRepeatedFetches) {
   f().kohteidentila.item_index = 2;
   f().kohteidentilaChange();

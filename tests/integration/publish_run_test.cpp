@@ -279,6 +279,33 @@ TEST_F(PublishRunTest, SecondRunFinishesRowsThatFailedHalfWay) {
   EXPECT_EQ(drafts, (std::map<std::string, int>{{"Rivi B", 1}, {"Rivi D", 1}}));
 }
 
+// While a row is in flight its state cell holds the journal's interim "Virhe!"; the grid
+// shows it as being published, not as failed, and keeps that row current (and so in view).
+TEST_F(PublishRunTest, TheRowInFlightShowsAsBeingPublished) {
+  for (const char* title : {"Rivi A", "Rivi B", "Rivi C"}) add_row(title, 1);
+  int seen = 0;
+  t->pump.hook = [&] {
+    for (int r = 1; r < sg().row_count(); ++r) {
+      if (sg().cell(col::Tila, r) != "Virhe!" || sg().cell(col::UusiId, r).empty()) continue;
+      ++seen;
+      const CellStyle s = f1().sgDrawCell(col::Tila, r);
+      EXPECT_EQ(s.text, "Ilmoitetaan..") << r;
+      EXPECT_NE(s.font_color, clRed) << r;
+      EXPECT_EQ(sg().current_row, r);
+    }
+  };
+  f1().ilmoitakohteetClick();
+  EXPECT_GT(seen, 0);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(sg().cell(col::Tila, r), "OK");
+    EXPECT_EQ(f1().sgDrawCell(col::Tila, r).text, "OK");
+  }
+  // A row that failed for good shows as failed once the run is over.
+  sg().set_cell(col::Tila, 2, "Virhe!");
+  EXPECT_EQ(f1().sgDrawCell(col::Tila, 2).text, "Virhe!");
+  EXPECT_EQ(f1().sgDrawCell(col::Tila, 2).font_color, clRed);
+}
+
 TEST_F(PublishRunTest, StopEndsTheRunAfterTheCurrentRow) {
   for (const char* title : {"Rivi A", "Rivi B", "Rivi C"}) add_row(title, 1);
   t->pump.hook = [&] {

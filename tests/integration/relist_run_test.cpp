@@ -116,14 +116,25 @@ TEST_F(RelistRun, ThreeListingsCloseSixtySecondsApart) {
   for (const char* title : {lamp, boots, book}) old_ids[title] = sg().cell(col::Kohde, row(title));
   mode(1, "3", "60");
   std::vector<std::string> titles;
+  int in_flight = 0;
   t->pump.hook = [&] {
     if (!f().progress.visible) return;
     if (titles.empty() || titles.back() != f().progress.caption)
       titles.push_back(f().progress.caption);
     EXPECT_TRUE(f().busy && f().hourglass && !f().XiPanel1.enabled && !f().XiPanel2.enabled);
+    // The row in flight holds the journal's interim "Virhe!": it shows as being published,
+    // and it is the current row.
+    for (int r = 1; r < sg().row_count(); ++r)
+      if (sg().cell(col::Tila, r) == "Virhe!") {
+        ++in_flight;
+        EXPECT_EQ(f().sgDrawCell(col::Tila, r).text, "Ilmoitetaan..");
+        EXPECT_NE(f().sgDrawCell(col::Tila, r).font_color, clRed);
+        EXPECT_EQ(sg().current_row, r);
+      }
   };
   f().xb4Click();
   t->pump.hook = nullptr;
+  EXPECT_GT(in_flight, 0);
 
   ASSERT_GE(t->dialogs.shown.size(), 2u);
   EXPECT_EQ(t->dialogs.shown[t->dialogs.shown.size() - 2],

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <initializer_list>
+
 #include "app/app.h"
 #include "queue/tform1.h"
 #include "sales/sales_files.h"
@@ -207,4 +210,51 @@ TEST_F(SalesSandbox, NoisyPricesKeepTwoDecimals) {
   const std::string saved = sales_text_list(f8().sg);
   EXPECT_NE(saved.find("0.30"), std::string::npos);
   EXPECT_EQ(saved.find("00000000"), std::string::npos);
+}
+
+// A fetch of three pages of deals: one bar from the first page to the last deal that never
+// goes back, a text saying what is read, rows in the view as they are read, and the commands
+// the fetch refuses greyed for its length.
+TEST_F(SalesSandbox, OneBarFromTheFirstPageToTheLastDealWithRowsAsTheyCome) {
+  sandbox().with_store([](tuvora_sandbox::Store& s) { tuvora_sandbox::seed_sales_bench(s, 120); });
+  app().form1().kirjaudu();
+  TForm8& f = f8();
+  f.Edit2.text = "120";
+  double done = 0;
+  std::vector<std::string> texts;
+  int rows_seen_during = 0;
+  bool went_back = false, commands_refused = true;
+  t->pump.hook = [&] {
+    if (!f.progress.visible) return;
+    const double now = static_cast<double>(f.prog.position) / f.prog.max;
+    went_back = went_back || now + 1e-9 < done;
+    done = now;
+    if (texts.empty() || texts.back() != f.prog.text) texts.push_back(f.prog.text);
+    int rows = 0;
+    for (int r = 1; r < f.sg2.row_count(); ++r) rows += !f.sg2.cell(Kohde, r).empty();
+    rows_seen_during = std::max(rows_seen_during, rows);
+    for (const Control* c :
+         std::initializer_list<const Control*>{&f.suoritahaku, &f.XiButton2, &f.XiButton5,
+                                               &f.huutaja, &f.Tyhjennlista, &f.Avaalista1})
+      commands_refused = commands_refused && !c->enabled;
+  };
+  f.suoritahakuClick();
+  t->pump.hook = nullptr;
+  EXPECT_EQ(f.sg.row_count() - 1, 120);
+  EXPECT_FALSE(went_back);
+  EXPECT_TRUE(commands_refused);
+  for (const Control* c : std::initializer_list<const Control*>{
+           &f.suoritahaku, &f.XiButton2, &f.XiButton5, &f.huutaja, &f.Tyhjennlista, &f.Avaalista1})
+    EXPECT_TRUE(c->enabled);
+  // Pages first, then deals; the counts are those of this fetch.
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front().rfind("sivu ", 0), 0u) << texts.front();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "sivu 3/3"), texts.end());
+  EXPECT_EQ(texts.back(), "kauppa 120/120");
+  const auto first_deal = std::find_if(
+      texts.begin(), texts.end(), [](const std::string& s) { return s.rfind("kauppa ", 0) == 0; });
+  EXPECT_TRUE(std::all_of(first_deal, texts.end(),
+                          [](const std::string& s) { return s.rfind("kauppa ", 0) == 0; }));
+  // Rows showed while the fetch went on.
+  EXPECT_GE(rows_seen_during, 100);
 }

@@ -187,6 +187,15 @@ TEST(OpenListingsGrid, TotalsCountQuantityAndCents) {
   g.set_cell(ocol::Kpl, 2, "x");
   g.set_cell(ocol::HintaNyt, 3, "");  // no price: not counted
   EXPECT_EQ(totals_text(g), "3kpl yht. 25.5\x80");
+  // A listing closed early is not open any more: the totals leave it out, whatever its
+  // price; the rows of the other states are open listings and count.
+  g.set_row_count(7);
+  int r = 3;
+  for (const char* state : {"Suljettu", "Avoin", "OK", "Virhe!"}) {
+    g.set_cell(ocol::HintaNyt, r, "100.00");
+    g.set_cell(ocol::Tila, r++, state);
+  }
+  EXPECT_EQ(totals_text(g), "6kpl yht. 325.5\x80");
 }
 
 TEST(OpenListingsGrid, ExportTableKeepsTheGridsOrder) {
