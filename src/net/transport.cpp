@@ -425,7 +425,9 @@ bool HttpTransport::read_ahead(const HttpRequest& rq, const bool& stop_flag) {
   const std::string key = request_key(rq);
   for (const auto& r : ahead_)
     if (r->key == key) return true;
-  if (ahead_.size() >= static_cast<std::size_t>(reads_in_flight_)) return false;
+  // Twice as many wait as go: an answer taken frees a place on the wire at once, with the
+  // next read already asked for.
+  if (ahead_.size() >= 2 * static_cast<std::size_t>(reads_in_flight_)) return false;
   for (const std::string& v : rq.values)
     if (v.find_first_of("\r\n") != std::string::npos) return false;
   const std::string url = encode_address(rq.url, true);

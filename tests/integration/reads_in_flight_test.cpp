@@ -131,10 +131,12 @@ TEST_F(ReadsInFlight, StopWithSixInFlightCommitsAndStartsNothingMore) {
   f.Edit2.text = "100";
   f.haekuvat.checked = false;
   int rows_at_stop = -1;
+  std::size_t asked_at_stop = 0;
   clock_type::time_point stopped_at;
   t->pump.hook = [&] {
     if (rows_at_stop < 0 && f.ProgressBar1.position >= 10) {
       rows_at_stop = f.ProgressBar1.position;
+      asked_at_stop = requests_below(slow.path_prefix);
       stopped_at = clock_type::now();
       f.pysaytaClick();
     }
@@ -146,8 +148,10 @@ TEST_F(ReadsInFlight, StopWithSixInFlightCommitsAndStartsNothingMore) {
   EXPECT_EQ(f.sg.row_count(), rows_at_stop + 1);  // nothing committed after the stop
   EXPECT_EQ(app().xmlhttp->reads_ahead(), 0u);
   sandbox().settle();
-  // At most the six on their way at the stop went beyond the committed rows.
-  EXPECT_LE(requests_below(slow.path_prefix), static_cast<std::size_t>(rows_at_stop + 6));
+  // Nothing was sent after the stop; at most six were on their way, some perhaps not yet
+  // seen by the server then.
+  EXPECT_LE(requests_below(slow.path_prefix), asked_at_stop + 6);
+  EXPECT_LE(asked_at_stop, static_cast<std::size_t>(rows_at_stop + 12));
   EXPECT_TRUE(app().errorlog.lines.empty());
 }
 
