@@ -40,7 +40,7 @@ void Server::admin_routes() {
   });
   // Body: {"path": "/tuvora/api/1.1/users/", "method": "GET", "delay_ms": 0, "status": 0,
   //        "truncate": false, "non_utf8": false, "times": -1, "rate": 1.0, "seed": 0,
-  //        "after": false}
+  //        "after": false, "retry_after": -1}
   // "rate" hits that share of the matching requests at random from "seed"; "after" lets
   // the request do its work and then closes the connection without an answer.
   http_->Post("/_sandbox/faults", [this](const Request& req, Response& res) {
@@ -52,11 +52,13 @@ void Server::admin_routes() {
       f.method = j.value("method", "");
       f.delay_ms = j.value("delay_ms", 0);
       f.status = j.value("status", 0);
+      f.retry_after = j.value("retry_after", -1);
       f.truncate = j.value("truncate", false);
       f.non_utf8 = j.value("non_utf8", false);
       f.times = j.value("times", -1);
       f.rate = j.value("rate", 1.0);
       f.seed = j.value("seed", 0u);
+      f.by_path = j.value("by_path", false);
       f.after = j.value("after", false);
       if (!(f.rate >= 0 && f.rate <= 1)) throw std::invalid_argument("rate: 0 ... 1");
     } catch (const std::exception& e) {

@@ -3,9 +3,11 @@
 // Prints the NAME=value lines that point Vorkalo at it, then serves until stopped.
 // --tls serves https with a certificate made at start; VORKALO_CA_FILE names the file of the
 // authority that signed it (removed when the sandbox stops). --latency-ms N puts a relay in
-// front that holds every chunk N ms in each direction.
+// front that holds every chunk N ms in each direction. --max-connections N answers 503 beyond
+// N requests at once, --rate-limit R 429 beyond R requests a second (both with Retry-After).
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   int latency_ms = 0;
   bool tls = false;
   std::string seed = "demo";
+  int max_connections = 0, rate_limit = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -36,10 +39,14 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--latency-ms") == 0 && i + 1 < argc &&
                std::atoi(argv[i + 1]) >= 0) {
       latency_ms = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--max-connections") == 0 && i + 1 < argc) {
+      max_connections = std::max(std::atoi(argv[++i]), 0);
+    } else if (std::strcmp(argv[i], "--rate-limit") == 0 && i + 1 < argc) {
+      rate_limit = std::max(std::atoi(argv[++i]), 0);
     } else {
       std::fprintf(stderr,
                    "usage: tuvora-sandbox [--port N] [--seed demo|bulk|empty|sales-bench] [--tls] "
-                   "[--latency-ms N]\n");
+                   "[--latency-ms N] [--max-connections N] [--rate-limit R]\n");
       return 2;
     }
   }
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
   }
   tuvora_sandbox::Server& server = *owned;
   server.set_latency(latency_ms);
+  server.set_max_connections(max_connections);
+  server.set_rate_limit(rate_limit);
   auto remove_ca = [&] {
     if (!ca_file.empty()) unlink(ca_file.c_str());
   };

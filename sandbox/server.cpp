@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -202,6 +203,9 @@ void Server::routes() {
   using httplib::Request;
   using httplib::Response;
   http_->set_keep_alive_max_count(1000);
+  // A worker per kept-alive connection: 16 reads in flight, the downloads and a second
+  // client must not wait for a connection to go idle.
+  http_->new_task_queue = [] { return new httplib::ThreadPool(48); };
   // Runs once the answer is written.
   http_->set_logger([this](const Request& req, const Response&) {
     if (!close_after_answer) return;
@@ -245,9 +249,29 @@ void Server::routes() {
     r.body = req.body;
     r.remote_port = req.remote_port;
     r.seq = ++log_seq_;
+    r.received = current_start;
     current_entry = r.seq;
     log_.push_back(std::move(r));
+    // The marketplace sheds load before it looks at the request.
+    const auto now = std::chrono::steady_clock::now();
+    int shed = 0;
+    if (max_connections_ > 0 && in_flight_ > max_connections_) {
+      shed = 503;
+    } else if (rate_limit_ > 0) {
+      std::erase_if(recent_, [&](auto t) { return now - t >= std::chrono::seconds(1); });
+      if (static_cast<int>(recent_.size()) >= rate_limit_)
+        shed = 429;
+      else
+        recent_.push_back(now);
+    }
+    if (shed) {
+      Fault f;
+      f.status = shed;
+      f.retry_after = 1;
+      current_fault = f;
+    }
     for (Fault& f : faults_) {
+      if (shed) break;
       if (f.times == 0) continue;
       if (!f.method.empty() && f.method != req.method) continue;
       // A path ending in "$" names one path exactly, else every path below it.
@@ -258,7 +282,9 @@ void Server::routes() {
       }
       if (!f.query_contains.empty() && req.target.find(f.query_contains) == std::string::npos)
         continue;
-      if (f.rate < 1.0 && fault_draw(f.seed, f.draws++) >= f.rate) continue;
+      if (f.rate < 1.0 &&
+          fault_draw(f.seed, f.by_path ? std::hash<std::string>{}(req.path) : f.draws++) >= f.rate)
+        continue;
       if (f.times > 0) --f.times;
       current_fault = f;
       break;
@@ -269,7 +295,10 @@ void Server::routes() {
     // Its body is never read, so the connection cannot carry another request: as a real
     // server does, it says so in the answer and closes after it.
     if (current_fault && current_fault->status) {
-      close_after_answer = true;
+      // A GET has no body left unread: its connection can carry the next request.
+      close_after_answer = !(shed && req.method == "GET");
+      if (current_fault->retry_after >= 0)
+        res.set_header("Retry-After", std::to_string(current_fault->retry_after));
       if (req.path.rfind(api_path, 0) == 0) {
         send_errors(res, current_fault->status, "sandbox_fault", "Palvelussa on h\u00e4iri\u00f6");
       } else {

@@ -2,6 +2,7 @@
 // The sandbox marketplace server: the marketplace API and website, the picture host and
 // admin routes under /_sandbox/, on loopback only. Tests start it in-process on a free
 // port; tuvora-sandbox runs it standalone.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -51,6 +52,11 @@ struct Fault {
   // connection is closed without an answer (after delay_ms, when given).
   bool after = false;
   std::uint64_t draws = 0;  // generator state: draws made so far
+  // With a status: the Retry-After header, seconds (-1 = none).
+  int retry_after = -1;
+  // The draw depends on the request's path instead of its turn: the same requests are hit
+  // whatever order they come in.
+  bool by_path = false;
 };
 
 struct LoggedRequest {
@@ -65,6 +71,7 @@ struct LoggedRequest {
   };
   std::vector<Part> parts;
   std::uint64_t seq = 0;
+  std::chrono::steady_clock::time_point received;  // when the server began with it
   double duration_ms = 0;  // the server's own handling time, answer writing excluded
   bool dropped = false;    // answered by closing the connection (a processed-answer-lost fault)
   int remote_port = 0;     // the client's end of the connection: the same on a reused one
@@ -91,6 +98,16 @@ class Server {
   void set_latency(int ms) { latency_ms_ = ms; }
   // How long an idle kept-alive connection stays open (announced in every answer).
   void set_keep_alive_timeout(int seconds);
+  // A busy marketplace: beyond n requests at once the answer is 503, beyond r requests in
+  // a second 429, each with "Retry-After: 1". 0 = no limit.
+  void set_max_connections(int n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    max_connections_ = n;
+  }
+  void set_rate_limit(int r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rate_limit_ = r;
+  }
   int port() const { return port_; }
   bool tls() const { return tls_; }
   // "http://127.0.0.1:N", or "https://..." when serving TLS
@@ -156,6 +173,9 @@ class Server {
   bool stopping_ = false;
   std::uint64_t cuts_ = 0;  // settle() counts up; a delay begun before a cut ends
   int in_flight_ = 0;       // requests between the pre- and post-routing handlers
+  int max_connections_ = 0;
+  int rate_limit_ = 0;
+  std::vector<std::chrono::steady_clock::time_point> recent_;  // requests served, last second
   std::condition_variable idle_cv_;
   bool delay(std::unique_lock<std::mutex>& lock, int ms);
 };

@@ -79,7 +79,8 @@ void fill(benchmark::State& state, bool warm) {
     f.xb5Click();
     cpu += thread_cpu_seconds() - c0;
     state.PauseTiming();
-    const bench_network::Floor fl = bench_network::floor_of(server->requests(), network);
+    const bench_network::Floor fl =
+        bench_network::floor_of(server->requests(), network, a.deployment().reads_in_flight);
     floor += fl.floor_ms;
     requests += fl.requests;
     connections += fl.connections;
@@ -95,6 +96,7 @@ void fill(benchmark::State& state, bool warm) {
   state.counters["requests"] = requests / runs;
   state.counters["floor_ms"] = floor / runs;
   state.counters["connections"] = connections / runs;
+  state.counters["in_flight"] = a.deployment().reads_in_flight;
 }
 
 void BM_FetchFillColdCache(benchmark::State& state) { fill(state, false); }

@@ -5,6 +5,7 @@
 // beat on such a link: one round trip per request plus the sandbox's own handling.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,8 @@ struct Sandbox {
     d.maker_base = server->maker_base();
     d.tuvorakuva_base = server->origin() + tuvora_sandbox::tuvorakuva_path;
     d.ca_file = path_from_os(ca_file);
+    // VORKALO_READS_IN_FLIGHT as the program takes it.
+    d.reads_in_flight = Deployment::from_environment().reads_in_flight;
     return d;
   }
 };
@@ -66,10 +69,11 @@ struct Floor {
   int requests = 0;
   int connections = 0;     // distinct client ports: each one paid for its own handshakes
   double handling_ms = 0;  // the sandbox's own time over all requests
-  double floor_ms = 0;     // requests x round trip + handling
+  double floor_ms = 0;     // (requests x round trip + handling) / reads in flight
 };
 
-inline Floor floor_of(const std::vector<tuvora_sandbox::LoggedRequest>& log, bool network) {
+inline Floor floor_of(const std::vector<tuvora_sandbox::LoggedRequest>& log, bool network,
+                      int in_flight = 1) {
   Floor f;
   std::set<int> ports;
   for (const auto& r : log) {
@@ -78,7 +82,8 @@ inline Floor floor_of(const std::vector<tuvora_sandbox::LoggedRequest>& log, boo
     ports.insert(r.remote_port);
   }
   f.connections = static_cast<int>(ports.size());
-  f.floor_ms = f.handling_ms + (network ? f.requests * 2.0 * latency_ms : 0.0);
+  f.floor_ms =
+      (f.handling_ms + (network ? f.requests * 2.0 * latency_ms : 0.0)) / std::max(in_flight, 1);
   return f;
 }
 

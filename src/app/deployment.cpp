@@ -1,5 +1,6 @@
 #include "app/deployment.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "util/text.h"
@@ -26,5 +27,10 @@ Deployment Deployment::from_environment() {
   d.data_dir = path_from_os(env_or("VORKALO_DATA_DIR", ""));
   d.open_route = env_or("VORKALO_OPEN_ROUTE", "api");
   d.ca_file = path_from_os(env_or("VORKALO_CA_FILE", ""));
+  // A number from 1 to 16; anything else keeps the default.
+  const std::string in_flight = env_or("VORKALO_READS_IN_FLIGHT", "");
+  if (!in_flight.empty() && in_flight.size() <= 2 &&
+      in_flight.find_first_not_of("0123456789") == std::string::npos)
+    d.reads_in_flight = std::clamp(std::stoi(in_flight), 1, 16);
   return d;
 }

@@ -32,3 +32,14 @@ void clear_fetch_failure(Form& w) {
       w.caption.compare(w.caption.size() - note.size(), note.size(), note) == 0)
     w.caption.resize(w.caption.size() - note.size());
 }
+
+BusyWaitCaption::BusyWaitCaption(App& a, std::string& caption) : app_(a) {
+  if (!a.xmlhttp) return;
+  a.xmlhttp->on_busy_wait = [&caption, kept = caption](int seconds) {
+    caption = seconds > 0 ? "Tuvora pyysi odottamaan " + std::to_string(seconds) + " s.." : kept;
+  };
+}
+
+BusyWaitCaption::~BusyWaitCaption() {
+  if (app_.xmlhttp) app_.xmlhttp->on_busy_wait = nullptr;
+}

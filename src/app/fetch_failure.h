@@ -19,3 +19,16 @@ void fetch_failure(App& app, const std::string& not_fetched, Form* list_window =
 void show_failure_with_errorlog(App& app, const std::string& message);
 // A new fetch begins: the caption loses the note of a failed one.
 void clear_fetch_failure(Form& list_window);
+
+// While it lives, a wait the marketplace asked for (busy, 429 or 503) shows in the progress
+// caption: "Tuvora pyysi odottamaan 3 s..", then the caption it had.
+class BusyWaitCaption {
+ public:
+  BusyWaitCaption(App& app, std::string& caption);
+  ~BusyWaitCaption();
+  BusyWaitCaption(const BusyWaitCaption&) = delete;
+  BusyWaitCaption& operator=(const BusyWaitCaption&) = delete;
+
+ private:
+  App& app_;
+};

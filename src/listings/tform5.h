@@ -1,6 +1,8 @@
 #pragma once
 // TForm5: the closed listings window and the relisting run.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
 #include "listing/grid_search.h"
@@ -122,6 +124,10 @@ class TForm5 : public Form {
   void hae(const std::string& id);
   bool luekohde(const std::string& id, int row);
   bool onko_listalla(const std::string& id);
+  // Sends ahead the item documents the fetch will read next, from ids[from] on.
+  void read_documents_ahead(const std::vector<std::string>& ids, std::size_t from);
+  // Sends ahead the downloads of the pictures a listing's document names.
+  void pictures_ahead(const std::string& id, const std::string& document);
   std::string lue_valimuistista(const std::string& name, const std::string& ext);
   void tallenna_valimuistiin(const std::string& name, const std::string& text,
                              const std::string& ext);

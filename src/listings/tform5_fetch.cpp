@@ -6,6 +6,7 @@
 #include "listings/closed_listings.h"
 #include "listings/tform5.h"
 #include "listings/tform9.h"
+#include "net/download.h"
 #include "net/http.h"
 #include "net/json.h"
 #include "net/paged_fetch.h"
@@ -49,6 +50,7 @@ void TForm5::xb5Click() {
   clear_fetch_failure(*this);
   const bool had_rows = onkolistassakohteita(sg);
   const FailureWatch watch(a.xmlhttp.get());
+  const BusyWaitCaption busy_wait(a, progress.caption);
 
   const std::string address = a.deployment().api_base + "users/" + a.api_userid +
                               "/sales?sold=0&status=closed&limit=sivujenkoko&sort=closing-time"
@@ -72,14 +74,22 @@ void TForm5::xb5Click() {
     return;
   }
   int already = 0;
+  bool link_lost = false;
   const std::vector<std::string> ids =
       closed_listing_ids(json_unescape_cp1252(pages), offset, count);
   ProgressBar1.max = page_count + std::max(static_cast<int>(ids.size()), 1);
   ProgressBar1.position = page_count;
-  for (const std::string& id : ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string& id = ids[i];
     if (a.stop_flag) break;
+    // A link that keeps timing out would cost the full wait for every listing left.
+    if (a.xmlhttp && a.xmlhttp->link_down()) {
+      link_lost = true;
+      break;
+    }
     ProgressBar1.text = "kohde " + std::to_string(ProgressBar1.position - page_count + 1) + "/" +
                         std::to_string(ids.size());
+    read_documents_ahead(ids, i);
     if (onko_listalla(id))
       ++already;
     else
@@ -88,6 +98,9 @@ void TForm5::xb5Click() {
     if (a.stop_flag) break;
     a.pump().run();
   }
+  // Reads ahead of a stop or a broken link are dropped unread.
+  if (a.xmlhttp) a.xmlhttp->cancel_reads_ahead();
+  cancel_downloads_ahead(a);
   // Once for the whole fetch: relistings the rows do not show yet come back.
   if (restore_from_journal() > 0) results_unsaved = true;
   select_rows_2_then_1();
@@ -95,7 +108,7 @@ void TForm5::xb5Click() {
   jarjestysChange();
   end_busy();
   // The first pages came, a later one did not.
-  if (pages_failed && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
+  if ((pages_failed || link_lost) && !a.stop_flag) fetch_failure(a, "kaikkia kohteita", this);
   if (already > 0)
     a.dialogs().show_message("Haku sis\xe4lsi " + std::to_string(already) + " kohdetta," +
                              "\r\n\r\n" + "jotka olivat listalla ennest\xe4\xe4n.");
@@ -111,6 +124,29 @@ void TForm5::hae(const std::string& id) {
     return;
   }
   if (haekuvat.checked) fetch_missing_pictures(r, id);
+}
+
+void TForm5::read_documents_ahead(const std::vector<std::string>& ids, std::size_t from) {
+  App& a = app();
+  const bool use_cache = a.form7().usecache.checked;
+  const std::size_t end = std::min(ids.size(), from + 2 * HttpTransport::kMaxReadsInFlight);
+  for (std::size_t j = from; j < end; ++j) {
+    const std::string& id = ids[j];
+    if (!validitemid(id)) continue;
+    bool listed = false;
+    for (int r = 1; r < sg.row_count() && !listed; ++r)
+      listed = sg.cell(col::Kohde, r) == id && sg.cell(col::Tila, r) != "Lukuvirhe";
+    // Only what luekohde will ask for: documents the cache does not have.
+    if (listed || (use_cache && file_exists(cache_folder(a) + "/" + id + ".json"))) continue;
+    const std::string address = a.deployment().api_base + "items/" + id;
+    const TextList names = {"Content-Type", "X-TuvoraApiToken"}, values = {"text/xml", a.api_token};
+    if (!xmlhttpget_ahead(a, address, names, values, 10000)) break;
+    // A document that is in names the pictures the row will fetch after it.
+    if (haekuvat.checked) {
+      const std::string document = xmlhttpget_peek(a, address, names, values, 10000);
+      if (!document.empty()) pictures_ahead(id, json_unescape_cp1252(document));
+    }
+  }
 }
 
 bool TForm5::onko_listalla(const std::string& id) {

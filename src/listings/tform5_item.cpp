@@ -90,6 +90,19 @@ bool TForm5::fill_row(int r, const std::string& id, const std::string& document)
   return ok;
 }
 
+void TForm5::pictures_ahead(const std::string& id, const std::string& document) {
+  App& a = app();
+  ItemDocumentContext context;
+  context.categories = &a.form2().osastolista.lines;
+  ParsedListing p;
+  PictureLists pictures;
+  pilko_kohde_json(document, context, p, pictures);
+  for (const std::string& url : pictures.url)
+    if (!url.empty() &&
+        item_picture_address_allowed(url, a.deployment().tuvorakuva_base, a.deployment().api_base))
+      fetch_listing_picture_ahead(a, id, url);
+}
+
 void TForm5::fetch_missing_pictures(int row, const std::string& id) {
   App& a = app();
   if (!validitemid(id)) return;
@@ -99,6 +112,8 @@ void TForm5::fetch_missing_pictures(int row, const std::string& id) {
   const std::string folder = a.data_folder + "ilmoitustenkuvat";
   bool failed = false;
   for (int n = 1; n <= 5; ++n) {
+    // Stopped: the row keeps what it had, nothing is marked failed.
+    if (a.stop_flag) return;
     const std::string& url = p.url[static_cast<std::size_t>(n - 1)];
     if (url.empty()) continue;
     const std::string name = file_name_of(listing_picture_file(a, id, url));
@@ -115,6 +130,7 @@ void TForm5::fetch_missing_pictures(int row, const std::string& id) {
     }
     p.image[static_cast<std::size_t>(n - 1)] = name;
   }
+  if (a.stop_flag) return;
   // The row is looked up again: the requests let other handlers run.
   const int r = row_of(id);
   if (r < 1) return;

@@ -36,5 +36,12 @@ bool download_to_file(NetSession& app, const std::string& address, const std::st
                       const DownloadOptions& options, std::string& error,
                       DownloadInfo* info = nullptr);
 
+// Starts the download that a later download_to_file of the same address and options takes,
+// so that several are on their way at once (not for streamed ones). False when it was not
+// started: all places taken, a stop, downloads one at a time, no transport.
+bool download_ahead(NetSession& app, const std::string& address, const DownloadOptions& options);
+// Drops the downloads sent ahead and not taken.
+void cancel_downloads_ahead(NetSession& app);
+
 // True for an address of the http or https scheme (letter case ignored).
 bool http_address(const std::string& address);

@@ -1,5 +1,6 @@
 #include "net/http.h"
 
+#include "net/download.h"
 #include "net/session.h"
 #include "net/transport.h"
 #include "util/files.h"
@@ -28,8 +29,11 @@ std::string xmlhttp_progid(bool use_winhttp) {
 bool create_xmlhttp(NetSession& app, bool use_winhttp, const std::string& useragent) {
   app.statuskoodi.clear();
   const std::string progid = xmlhttp_progid(use_winhttp);
+  // Downloads sent ahead run on the old transport's multi handle.
+  cancel_downloads_ahead(app);
   app.xmlhttp = std::make_unique<HttpTransport>(progid, useragent);
   app.xmlhttp->set_ca_file(path_to_os(app.deployment().ca_file));
+  app.xmlhttp->set_reads_in_flight(app.deployment().reads_in_flight);
   if (app.xmlhttp->ok()) return true;
   app.virhelogi(progid + " luominen ep\xe4onnistui!");
   return false;
@@ -69,15 +73,36 @@ std::string decode_response_text(std::string_view body, std::string_view content
   return utf8_to_cp1252(body);
 }
 
-std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
-                       const TextList& values, int timeout_ms) {
+namespace {
+HttpRequest get_request(const std::string& url, const TextList& names, const TextList& values,
+                        int timeout_ms) {
   HttpRequest rq;
   rq.method = "GET";
   rq.url = url;
   rq.names = names;
   rq.values = values;
   rq.timeout_ms = timeout_ms;
-  HttpAnswer a = send(app, rq);
+  return rq;
+}
+}  // namespace
+
+bool xmlhttpget_ahead(NetSession& app, const std::string& url, const TextList& names,
+                      const TextList& values, int timeout_ms) {
+  return app.xmlhttp &&
+         app.xmlhttp->read_ahead(get_request(url, names, values, timeout_ms), app.stop_flag);
+}
+
+std::string xmlhttpget_peek(NetSession& app, const std::string& url, const TextList& names,
+                            const TextList& values, int timeout_ms) {
+  const std::string* body =
+      app.xmlhttp ? app.xmlhttp->peek_ahead(get_request(url, names, values, timeout_ms)) : nullptr;
+  if (!body || body->empty()) return {};
+  return contains(lower_cp1252(url), "tuvora") ? decode_marketplace_answer(*body) : *body;
+}
+
+std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
+                       const TextList& values, int timeout_ms) {
+  HttpAnswer a = send(app, get_request(url, names, values, timeout_ms));
   const std::string& maker = app.deployment().maker_base;
   const bool is_maker = !maker.empty() && contains(url, maker);
   const bool is_market = contains(url, "tuvora");
@@ -90,6 +115,10 @@ std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& 
     return {};
   }
   long status = a.status;
+  if (a.end == HttpAnswer::End::NotSent) {
+    app.virhelogi("Get: " + a.error);
+    return {};
+  }
   if (a.end == HttpAnswer::End::Failed) {
     // Failures the platform object reports as a status (no name, no connection) go the
     // status way, so the sign-in message can name them.
@@ -129,6 +158,7 @@ std::string http_send(NetSession& app, const std::string& method, const std::str
       }
       return decode_response_text(a.body, a.content_type);
     case HttpAnswer::End::Failed:
+    case HttpAnswer::End::NotSent:
       app.virhelogi(method + ": " + a.error);
       return {};
     default:

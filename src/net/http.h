@@ -20,6 +20,15 @@ std::string xmlhttp_progid(bool use_winhttp);
 // GET; the body of a 200 (or 0) answer, decoded for marketplace addresses.
 std::string xmlhttpget(NetSession& app, const std::string& url, const TextList& names,
                        const TextList& values, int timeout_ms);
+// Sends the GET that a later xmlhttpget with the same arguments will read, so that several
+// are on their way at once; the answer is used only when that xmlhttpget asks for it.
+// False when it was not sent (all places taken, a stop, reads one at a time).
+bool xmlhttpget_ahead(NetSession& app, const std::string& url, const TextList& names,
+                      const TextList& values, int timeout_ms);
+// The answer of such a GET sent ahead, when it is in (200), decoded as xmlhttpget would;
+// else the empty text. The answer stays for the xmlhttpget that takes it.
+std::string xmlhttpget_peek(NetSession& app, const std::string& url, const TextList& names,
+                            const TextList& values, int timeout_ms);
 // A request with a body; the answer text of any status. Posts that carry a password,
 // and the create and publish steps, follow no redirect: a redirect then counts as no
 // answer (the empty text).

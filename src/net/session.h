@@ -18,9 +18,11 @@ struct ServiceAddresses {
   std::string api_base;    // marketplace API, ends in "1.1/"
   std::string www_base;    // marketplace website
   std::string maker_base;  // maker's site: version file, update, help pages
-  // VORKALO_CA_FILE: https peers are checked against the authorities in this file instead
-  // of the system's (the sandbox's own); empty keeps the system's.
+  // VORKALO_CA_FILE: https peers are checked against the authorities in this file and no
+  // others (the sandbox's own); empty keeps the system's.
   std::string ca_file;
+  // VORKALO_READS_IN_FLIGHT: GETs a fetch keeps on their way at once (1 = one at a time).
+  int reads_in_flight = 6;
 };
 
 class NetSession {

@@ -1,16 +1,20 @@
 #pragma once
-// The one HTTP request object of the program: a libcurl easy handle driven through a multi
-// handle on the user-interface thread. Cookies live in the handle for the whole run, so
-// the website's signed-in state carries from one request to the next.
+// The one HTTP request object of the program: a libcurl easy handle driven through the
+// program's one multi handle (NetDriver) on the user-interface thread, with reads ahead
+// beside it. Cookies live in a share of the transport for the whole run, so the website's
+// signed-in state carries from one request to the next.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class Pump;
+class NetDriver;
 
 struct HttpRequest {
   std::string method = "GET";
@@ -24,9 +28,12 @@ struct HttpRequest {
 };
 
 struct HttpAnswer {
-  enum class End { Complete, TimedOut, Stopped, Failed };
+  // NotSent: refused here because another request of the window thread is waiting; the
+  // marketplace was not asked, so it is no failure of the marketplace.
+  enum class End { Complete, TimedOut, Stopped, Failed, NotSent };
   End end = End::Failed;
   long status = 0;
+  long retry_after_s = -1;   // the answer's Retry-After in seconds, -1 without one
   std::string body;          // bytes as received
   std::string content_type;  // the answer's Content-Type header
   std::string error;         // transport error text when end is Failed
@@ -37,7 +44,7 @@ struct HttpAnswer {
 // connection, or an answer with an error status. A stopped request is no failure, nor is
 // "not found" (404, 410): that answers the question.
 struct HttpFailure {
-  enum class Kind { None, TimedOut, NoConnection, Refused };
+  enum class Kind { None, TimedOut, NoConnection, Refused, Certificate };
   Kind kind = Kind::None;
   long status = 0;  // for Refused
 };
@@ -52,7 +59,7 @@ class HttpTransport {
   HttpTransport& operator=(const HttpTransport&) = delete;
 
   // False when the handles could not be created; every request then fails.
-  bool ok() const { return easy_ != nullptr && multi_ != nullptr; }
+  bool ok() const { return easy_ != nullptr; }
   const std::string& progid() const { return progid_; }
   const std::string& useragent() const { return useragent_; }
 
@@ -74,26 +81,85 @@ class HttpTransport {
   const HttpFailure& last_failure() const { return last_failure_; }
   // Longest wait of any request in milliseconds; 0 = each request's own time-out.
   int longest_wait_ms = 0;
+  // Addresses for host names instead of the system's ("host:port:addr1,addr2", libcurl's
+  // form); a test gives a host two addresses.
+  std::vector<std::string> resolve;
   // https peers are checked against the authorities in this file (a path as the system
-  // gives it) instead of the system's; empty leaves them as they are. Verification stays on.
+  // gives it) and no others; empty leaves the system's. Verification stays on.
   void set_ca_file(const std::string& os_path);
+  const std::string& ca_file() const { return ca_file_; }
+
+  // Reads in flight: a fetch asks for the GETs it will send next (read_ahead); they go out
+  // at once, up to the set number at a time, and the send() of the same request later takes
+  // the answer, so answers are used, logged and counted in the order the fetch sends them.
+  // 1 reads one at a time; at most kMaxReadsInFlight.
+  static constexpr int kMaxReadsInFlight = 16;
+  static constexpr int kDefaultReadsInFlight = 6;
+  void set_reads_in_flight(int n);
+  int reads_in_flight() const { return reads_in_flight_; }
+  // The number in flight now: halved while the marketplace asks to wait, grown back after
+  // a run of clean answers.
+  int window() const { return window_; }
+  // Starts a GET ahead of its send(); false when it was not started (a stop, a full window,
+  // not a GET). Asking again for a request already ahead does nothing.
+  bool read_ahead(const HttpRequest& request, const bool& stop_flag);
+  // Drops every read ahead not yet taken, aborting those under way. Nothing of them is
+  // logged or counted.
+  void cancel_reads_ahead();
+  // The body of a read ahead whose answer (200) is in and not yet taken, else null: a fetch
+  // may look into it to send the reads that depend on it. It stays to be taken.
+  const std::string* peek_ahead(const HttpRequest& request) const;
+  std::size_t reads_ahead() const { return ahead_.size(); }
+  // Told the seconds to wait while the marketplace asked to wait (429 or 503), 0 when the
+  // wait is over; a window shows it in its progress caption.
+  std::function<void(int seconds)> on_busy_wait;
+
+  // Time-outs and lost connections in a row, without an answer between: a bulk fetch ends
+  // when the link is down instead of waiting out every remaining item.
+  int failures_in_a_row() const { return failures_in_a_row_; }
+  bool link_down() const { return failures_in_a_row_ >= kLinkDownAfter; }
+  static constexpr int kLinkDownAfter = 3;
+
+  // The program's one multi handle; downloads run on it too.
+  NetDriver& driver() { return *driver_; }
+
+  struct Transfer;
+  struct Ahead;
 
  private:
   HttpAnswer exchange(const HttpRequest& request, Pump& pump, const bool& stop_flag);
+  HttpAnswer take_or_exchange(const HttpRequest& request, Pump& pump, const bool& stop_flag);
   void note_outcome(const HttpAnswer& answer);
   // One request without following a redirect.
   HttpAnswer transfer(const HttpRequest& request, const std::string& url, const std::string& method,
                       bool own_host, Pump& pump, const bool& stop_flag,
                       std::chrono::steady_clock::time_point deadline);
+  void prepare(Transfer& t, const HttpRequest& request, bool own_host,
+               std::chrono::steady_clock::time_point deadline);
+  HttpAnswer finish(Transfer& t, int end, int result);
+  void start_waiting_reads();
+  // Whether the address's origin asked to wait (429, 503) and the wait is not over.
+  bool held(const std::string& url) const;
+  void drop_ahead(std::size_t index);
   std::string progid_;
   std::string useragent_;
+  std::string ca_file_;
   void* easy_ = nullptr;
-  void* multi_ = nullptr;
+  void* share_ = nullptr;  // cookies and TLS sessions of every handle of the transport
+  std::unique_ptr<NetDriver> driver_;
   bool busy_ = false;
   std::uint64_t failures_ = 0;
   HttpFailure last_failure_;
+  int failures_in_a_row_ = 0;
   // Per origin, the idle timeout its answers announced (Keep-Alive: timeout=N), seconds.
   std::map<std::string, long> keep_alive_;
+  int reads_in_flight_ = 1;
+  int window_ = 1;
+  int clean_answers_ = 0;
+  std::chrono::steady_clock::time_point hold_until_{};
+  std::string hold_origin_;
+  std::deque<std::unique_ptr<Ahead>> ahead_;
+  std::uint64_t taken_ = 0;
 };
 
 // Whether a request failed since the watch was made (a null transport never fails).

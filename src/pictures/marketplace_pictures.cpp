@@ -125,11 +125,21 @@ bool fetch_listing_picture(App& app, const std::string& item_number, const std::
   DownloadOptions options;
   options.accept = decodes_as_jpeg;
   std::string error;
-  if (download_to_file(app, address, file, options, error)) return true;
+  DownloadInfo info;
+  if (download_to_file(app, address, file, options, error, &info)) return true;
+  if (info.stopped) return false;  // the user stopped it: nothing failed
   app.virhelogi("Kuvan haku ep\xe4onnistui. Lasterror: " + error);
   app.virhelogi("Url: " + address);
   app.virhelogi("Kohde: " + file);
   return false;
+}
+
+void fetch_listing_picture_ahead(App& app, const std::string& item_number,
+                                 const std::string& address) {
+  if (address.empty()) return;
+  const std::string file = listing_picture_file(app, item_number, address);
+  if (file.empty() || file_exists(file)) return;
+  download_ahead(app, address, DownloadOptions());
 }
 
 bool kuvanhaku(App& app, const std::string& item_number, const std::string& address, int n) {

@@ -36,6 +36,9 @@ std::string listing_picture_file(const App& app, const std::string& item_number,
 bool fetch_listing_picture(App& app, const std::string& item_number, const std::string& address,
                            std::string& file);
 
+// Sends ahead the download a later fetch_listing_picture of the same picture takes.
+void fetch_listing_picture_ahead(App& app, const std::string& item_number,
+                                 const std::string& address);
 // fetch_listing_picture, then the file into the editor's picture slot n (shown when slot n
 // is shown or none is).
 bool kuvanhaku(App& app, const std::string& item_number, const std::string& address, int n);

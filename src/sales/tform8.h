@@ -213,6 +213,8 @@ class TForm8 : public Form {
   std::vector<int> view_widths() const;
   // The counterpart's user document, read once per fetch; null when it cannot be read.
   const std::string* counterpart_document(const std::string& id);
+  // Sends ahead the documents of the buyers a purchases answer names that are not read yet.
+  void buyers_ahead(const std::string& purchases);
   std::map<std::string, std::string> counterparts_;
   std::array<std::string, 4> start_templates_;
   bool hint_shown_ = false;

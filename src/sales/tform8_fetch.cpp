@@ -97,6 +97,7 @@ void TForm8::fetch_sales() {
   const bool had_rows = !sg.cell(Kohde, 1).empty();
   // A page or a deal that failed must not read as "no deals".
   const FailureWatch watch(a.xmlhttp.get());
+  const BusyWaitCaption busy_wait(a, progresstitle.caption);
   const std::string address =
       a.deployment().api_base + "users/" + a.api_userid +
       (sold_mode()
@@ -163,13 +164,36 @@ void TForm8::fetch_sales() {
   // A buyer's document is read once per fetch, however many deals they have.
   counterparts_.clear();
   int failed = 0;
+  bool link_lost = false;
   for (std::size_t i = 0; i < to_read.size(); ++i) {
     if (a.stop_flag) break;
+    // A link that keeps timing out would cost the full wait for every deal left.
+    if (a.xmlhttp && a.xmlhttp->link_down()) {
+      link_lost = true;
+      break;
+    }
     deal_read(pages, static_cast<int>(i) + 1, deals);
     a.pump().run();
+    if (a.stop_flag) break;
+    // The next deals' documents go on their way; their answers are used in this order.
+    const std::string& api = a.deployment().api_base;
+    const std::size_t end = std::min(to_read.size(), i + 2 * HttpTransport::kMaxReadsInFlight);
+    for (std::size_t j = i; j < end; ++j) {
+      if (!validitemid(to_read[j])) continue;
+      const std::string purchases = api + "items/" + to_read[j] + "/purchases";
+      if (!xmlhttpget_ahead(a, purchases, {"Content-Type"}, {"text/xml"}, 30000) ||
+          !xmlhttpget_ahead(a, api + "items/" + to_read[j], {"Content-Type"}, {"text/xml"}, 30000))
+        break;
+      // A deal whose buyers are known: their documents too.
+      if (sold_mode())
+        buyers_ahead(json_unescape_cp1252(
+            xmlhttpget_peek(a, purchases, {"Content-Type"}, {"text/xml"}, 30000)));
+    }
     if (!read_sale_details(to_read[i]) && !a.stop_flag) ++failed;
     show_fetched_rows();
   }
+  // Reads ahead of a stop or a broken link are dropped unread.
+  if (a.xmlhttp) a.xmlhttp->cancel_reads_ahead();
   counterparts_.clear();
   apply_sales_filter();
   set_date_range_from_list();
@@ -179,7 +203,9 @@ void TForm8::fetch_sales() {
   select_rows_2_and_1();
   // Deals that could not be read are counted and come back at the next fetch; a list that
   // could not be read at all is the failed fetch's own message.
-  if (failed > 0) {
+  if (link_lost && !a.stop_flag) {
+    fetch_failure(a, "kaikkia kohteita", this);
+  } else if (failed > 0) {
     a.save_errorlog();
     a.dialogs().show_message(std::to_string(failed) +
                              " kohteen tietojen hakeminen ep\xe4onnistui.");
@@ -199,6 +225,8 @@ bool TForm8::read_sale_details(const std::string& number) {
     a.virhelogi("Purchasen hakeminen ep\xe4onnistui, kohde:" + number);
     return false;
   }
+  // The buyers' documents go on their way while the item's answer comes.
+  if (sold_mode()) buyers_ahead(purchases);
   const std::string item = json_unescape_cp1252(
       xmlhttpget(a, api + "items/" + number, {"Content-Type"}, {"text/xml"}, 30000));
   std::string title = member(item, "title");
@@ -268,6 +296,15 @@ bool TForm8::read_sale_details(const std::string& number) {
     sg.set_cell(Muut, row, "Toimituskulut:" + price_from_number(delivery));
   }
   return true;
+}
+
+void TForm8::buyers_ahead(const std::string& purchases) {
+  App& a = app();
+  for (const PurchaseEntry& d : read_purchases(purchases))
+    if (!d.buyer_id.empty() && d.buyer_id.find_first_not_of("0123456789") == std::string::npos &&
+        !counterparts_.count(d.buyer_id))
+      xmlhttpget_ahead(a, a.deployment().api_base + "users/" + d.buyer_id,
+                       {"Content-Type", "X-TuvoraApiToken"}, {"text/xml", a.api_token}, 30000);
 }
 
 const std::string* TForm8::counterpart_document(const std::string& id) {

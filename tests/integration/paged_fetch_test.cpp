@@ -1,5 +1,7 @@
 #include "net/paged_fetch.h"
 
+#include <algorithm>
+
 #include "queue/tform1.h"
 #include "sandbox_fixture.h"
 
@@ -56,7 +58,10 @@ TEST_F(PagedFetch, FetchesThePagesOfTheRangeWithTheToken) {
     sandbox().clear_requests();
     const std::string text =
         app().form1().haesivuja(closed_template(), "\"items\":", 50, c.count, c.offset);
-    EXPECT_EQ(pages_asked(), c.pages);
+    // Pages after a full one go together: in any order.
+    std::vector<std::string> asked = pages_asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.pages);
     EXPECT_EQ(count(text, "\"items\":"), c.pages.size());
     for (const auto& r :
          requests_to(std::string(tuvora_sandbox::api_path) + "users/1000001/sales")) {
@@ -78,7 +83,13 @@ TEST_F(PagedFetch, APageWithoutTheMarkerEndsTheFetch) {
   broken.status = 500;
   sandbox().add_fault(broken);
   const std::string text = app().form1().haesivuja(closed_template(), "\"items\":", 50, 150, 0);
-  EXPECT_EQ(pages_asked(), (std::vector<std::string>{"1", "2"}));
+  // Page 3 may have gone with page 2; it is dropped unread.
+  std::vector<std::string> asked = pages_asked();
+  std::sort(asked.begin(), asked.end());
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_LE(asked.size(), 3u);
+  EXPECT_EQ(asked[0], "1");
+  EXPECT_EQ(asked[1], "2");
   EXPECT_EQ(count(text, "\"items\":"), 1u);
 }
 

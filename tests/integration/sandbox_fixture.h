@@ -38,8 +38,20 @@ inline SandboxCaFile& sandbox_ca_file() {
   return file;
 }
 
+// The sandbox is on loopback: a proxy named in the environment must not get its requests.
+inline void bypass_proxies_for_loopback() {
+  for (const char* name : {"NO_PROXY", "no_proxy"}) {
+    const char* v = std::getenv(name);
+    std::string list = v ? v : "";
+    if (list.find("127.0.0.1") != std::string::npos) continue;
+    list = "127.0.0.1,localhost" + (list.empty() ? std::string() : "," + list);
+    ::setenv(name, list.c_str(), 1);
+  }
+}
+
 inline tuvora_sandbox::Server& sandbox() {
   static std::unique_ptr<tuvora_sandbox::Server> server = [] {
+    bypass_proxies_for_loopback();
     if (!sandbox_tls()) return std::make_unique<tuvora_sandbox::Server>();
     const tuvora_sandbox::TlsIdentity identity = tuvora_sandbox::make_tls_identity();
     const std::string path = (std::filesystem::temp_directory_path() /

@@ -3,12 +3,18 @@
 // for redirects hold on the wire (no step down to http, the token stays with its host).
 #include "tls.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "net/download.h"
 #include "net/transport.h"
@@ -141,3 +147,35 @@ TEST_F(Https, DownloadsShareTheirConnection) {
 }
 
 }  // namespace
+
+// A host name with two addresses whose first drops every connection attempt (a listener
+// whose queue is full): the request falls over to the second within its time.
+TEST_F(Https, AHostWhoseFirstAddressIsSilentIsReachedAtItsSecond) {
+  const int port = secure.port();
+  const int hole = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(hole, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
+  ASSERT_EQ(::bind(hole, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(hole, 0), 0);
+  std::vector<int> fillers;
+  for (int k = 0; k < 3; ++k) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    fillers.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  transport.set_ca_file(ca_file);
+  transport.resolve = {"localhost:" + std::to_string(port) + ":127.0.0.2,127.0.0.1"};
+  transport.longest_wait_ms = 4000;
+  const auto began = std::chrono::steady_clock::now();
+  const HttpAnswer page = get(localhost() + tuvora_sandbox::www_path);
+  EXPECT_EQ(page.end, HttpAnswer::End::Complete) << page.error;
+  EXPECT_EQ(page.status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3900));
+  for (int c : fillers) ::close(c);
+  ::close(hole);
+}

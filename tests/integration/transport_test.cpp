@@ -194,9 +194,12 @@ TEST_F(Transport, SecondRequestFromThePumpIsRefused) {
   t->pump.hook = [&] {
     if (t->pump.runs == 1) inner = xmlhttpget(app(), www(), {}, {}, 5000);
   };
+  const FailureWatch watch(app().xmlhttp.get());
   EXPECT_FALSE(xmlhttpget(app(), www(), {}, {}, 5000).empty());
   EXPECT_EQ(inner, "");
   EXPECT_EQ(app().errorlog.lines.size(), 1u);
+  // Refused here, not by the marketplace: no fetch reads it as the marketplace failing.
+  EXPECT_FALSE(watch.failed());
 }
 
 // Reads and requests with a body, a multipart upload among them, go on one kept-alive
