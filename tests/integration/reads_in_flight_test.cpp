@@ -134,8 +134,8 @@ TEST_F(ReadsInFlight, StopWithSixInFlightCommitsAndStartsNothingMore) {
   std::size_t asked_at_stop = 0;
   clock_type::time_point stopped_at;
   t->pump.hook = [&] {
-    if (rows_at_stop < 0 && f.ProgressBar1.position >= 10) {
-      rows_at_stop = f.ProgressBar1.position;
+    if (rows_at_stop < 0 && f.sg.row_count() - 1 >= 10) {
+      rows_at_stop = f.sg.row_count() - 1;
       asked_at_stop = requests_below(slow.path_prefix);
       stopped_at = clock_type::now();
       f.pysaytaClick();
@@ -179,12 +179,16 @@ TEST_F(ReadsInFlight, BusyMarketplaceIsWaitedForAsAsked) {
   EXPECT_TRUE(t->dialogs.shown.empty()) << t->dialogs.last();
   EXPECT_TRUE(app().errorlog.lines.empty());
   // The wait shows in the caption, then the caption is what it was.
-  ASSERT_GE(captions.size(), 3u);
-  EXPECT_EQ(captions[0], "Haetaan kohteita..");
-  EXPECT_EQ(captions[1], "Tuvora pyysi odottamaan 1 s..");
-  EXPECT_EQ(captions[2], "Haetaan kohteita..");
+  // (The first pump may already come during the wait.)
+  std::string seen;
+  for (const auto& c : captions) seen += c + " | ";
+  const std::vector<std::string> plain{"Haetaan kohteita..", "Tuvora pyysi odottamaan 1 s..",
+                                       "Haetaan kohteita.."};
+  EXPECT_TRUE(captions == plain ||
+              captions == std::vector<std::string>(plain.begin() + 1, plain.end()))
+      << seen;
   // Nothing was sent from the refusal until the second had passed, but what was already
-  // on its way.
+  // on its way before the refusal reached the program (those arrive at once).
   const auto log = sandbox().requests();
   std::size_t refused = 0;
   while (refused < log.size() && log[refused].path.find("/items/") == std::string::npos) ++refused;
@@ -192,8 +196,10 @@ TEST_F(ReadsInFlight, BusyMarketplaceIsWaitedForAsAsked) {
   const auto at = log[refused].received;
   std::size_t during = 0;
   for (const auto& r : log)
-    if (r.received > at && r.received < at + std::chrono::milliseconds(950)) ++during;
-  EXPECT_LE(during, 5u);
+    if (r.received > at + std::chrono::milliseconds(300) &&
+        r.received < at + std::chrono::milliseconds(950))
+      ++during;
+  EXPECT_EQ(during, 0u);
   EXPECT_EQ(app().xmlhttp->window(), 3);  // halved
 }
 
