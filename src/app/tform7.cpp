@@ -235,8 +235,10 @@ void TForm7::check_cache_folder() {
 
 void TForm7::OKClick() { Close(); }
 
+// "Avaa"
 void TForm7::XiButton1Click() { app().avaalinkki(app().data_folder); }
 
+// "Tyhjennä"
 void TForm7::XiButton7Click() {
   namespace fs = std::filesystem;
   const fs::path folder(path_to_os(app().data_folder + "cache"));

@@ -314,6 +314,7 @@ void TForm11::kumoaClick() {
   if (caller_ != Caller::open) kumoa_viimeisin(caller_);
 }
 
+// "Peruuta"
 void TForm11::XiButton3Click() { Close(); }
 
 void TForm11::FormDeactivate() {

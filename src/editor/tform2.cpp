@@ -437,6 +437,7 @@ bool TForm2::tarkistakentat() {
   return true;
 }
 
+// "Lisää kohde listaan"
 void TForm2::XiButton4Click() {
   if (transfer_running()) return;
   if (!tarkistakentat()) return;
@@ -543,8 +544,10 @@ void TForm2::XiButton4Click() {
   if (lp.checked) reload_selected_template();
 }
 
+// "Lopeta kohteiden luominen"
 void TForm2::XiButton5Click() { Close(); }
 
+// "Tyhjennä lomake"
 void TForm2::XiButton8Click() {
   if (transfer_running()) return;
   tyhjenna_lomake_kokonaan();

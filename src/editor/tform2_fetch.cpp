@@ -67,6 +67,7 @@ std::string TForm2::haekohde(const std::string& number, bool cache_breaker) {
   return "true";
 }
 
+// "Hae tiedot kohteesta"
 void TForm2::XiButton6Click() {
   if (transfer_running()) return;
   App& a = app();

@@ -94,6 +94,7 @@ std::string TForm2::esikatselusivu(std::vector<std::string>& pictures) {
   return fill_placeholders(a.form6().Memo1.text(), values);
 }
 
+// "Esikatsele"
 void TForm2::XiButton7Click() {
   if (!tarkistakentat()) return;
   std::vector<std::string> pictures;
@@ -101,6 +102,7 @@ void TForm2::XiButton7Click() {
   app().form6().esikatsele(page, pictures);
 }
 
+// "Muokkaa editorissa"
 void TForm2::XiButton1Click() {
   if (transfer_running()) return;
   app().form6().avaaeditori();

@@ -142,6 +142,7 @@ void TForm2::vakiopohjat() {
   }
 }
 
+// "Tallenna ilmoituspohjaksi"
 void TForm2::XiButton3Click() {
   App& a = app();
   FileDialogRequest request;
@@ -176,6 +177,7 @@ void TForm2::XiButton3Click() {
     if (lower_cp1252(ListBox1.items[i]) == wanted) ListBox1.item_index = static_cast<int>(i);
 }
 
+// "Avaa ilmoituspohja"
 void TForm2::XiButton2Click() {
   if (transfer_running()) return;
   FileDialogRequest request;

@@ -186,6 +186,7 @@ bool TForm6::save_description() {
   return true;
 }
 
+// "Tallenna"
 void TForm6::XiButton1Click() {
   if (!save_description()) {
     app().dialogs().show_message("Kuvauksen p\xe4ivitt\xe4minen ei onnistunut!");
@@ -221,14 +222,19 @@ void TForm6::tulosta(const std::string& html, int caller) {
   a.browser().focus();
 }
 
+// "Peruuta"
 void TForm6::XiButton2Click() { Close(); }
 
+// "Tulosta"
 void TForm6::XiButton4Click() { app().printing().print(); }
 
+// "Tulostuksen esikatselu"
 void TForm6::XiButton5Click() { app().printing().print_preview(); }
 
+// "Sivun asetukset"
 void TForm6::XiButton6Click() { app().printing().page_setup(); }
 
+// "Muokkaa osoitteita"
 void TForm6::XiButton7Click() {
   const bool start = XiButton7.caption != "Lopeta muokkaaminen";
   XiButton7.caption = start ? "Lopeta muokkaaminen" : "Muokkaa osoitteita";

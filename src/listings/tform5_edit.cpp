@@ -27,6 +27,7 @@ std::string remove_first_ignore_case(const std::string& text, const std::string&
 }
 }  // namespace
 
+// "Muokkaa kohdetta"
 void TForm5::XiButton1Click() {
   if (busy || !current_data_row()) return;
   const int r = sg.current_row;

@@ -211,6 +211,7 @@ std::string TForm5::lue_laskuri(const std::string& id) {
   return visitor_count_of_page(page);
 }
 
+// "Hae "katsottu" laskurit"
 void TForm5::XiButton4Click() {
   if (busy) return;
   App& a = app();

@@ -239,6 +239,7 @@ void TForm5::Label26Click() {
         "Yht\xe4\xe4n automaattisessa uusinnassa olevaa kohdetta ei l\xf6ytynyt.");
 }
 
+// "Muokkaa valittuja kohteita"
 void TForm5::XiButton2Click() {
   if (busy) return;
   if (valittujakohteita(sg, col::Valitse) == 0) {
@@ -251,6 +252,7 @@ void TForm5::XiButton2Click() {
 
 // ---- price change ----
 
+// "Muokkaa valittujen hintoja"
 void TForm5::XiButton9Click() {
   if (busy) return;
   if (tarkista_taulukon_arvot(sg, app().form1().edit_memory) < 1) {
@@ -280,6 +282,7 @@ void TForm5::validate() {
   }
 }
 
+// "Muuta valittuihin kohteisiin"
 void TForm5::XiButton7Click() {
   if (busy) return;
   validate();
@@ -288,6 +291,7 @@ void TForm5::XiButton7Click() {
   app().dialogs().show_message("Muutettu " + std::to_string(n) + " kohteeseen!");
 }
 
+// "Peruuta"
 void TForm5::XiButton8Click() { alennus.visible = false; }
 
 int TForm5::muuta_hintoja() {

@@ -92,11 +92,13 @@ void TForm5::alkamisaikalinkkiClick() {
   if (alkamisaikalinkki.enabled) alkamisaika.visible = true;
 }
 
+// "Aseta"
 void TForm5::XiButton5Click() {
   start_time_set = start_time_ahead(app(), timing());
   if (start_time_set) alkamisaika.visible = false;
 }
 
+// "Peruuta"
 void TForm5::XiButton6Click() {
   start_time_set = false;
   alkamisaika.visible = false;

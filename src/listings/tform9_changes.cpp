@@ -64,6 +64,7 @@ void TForm9::row_loop(const std::string& title, const std::string& success_state
 
 // ---- closing ----
 
+// "Sulje valitut kohteet"
 void TForm9::XiButton1Click() {
   if (busy) return;
   App& a = app();
@@ -94,6 +95,7 @@ bool TForm9::sulje_kohde(const std::string& id) {
 
 // ---- category ----
 
+// "Vaihda osastoa"
 void TForm9::XiButton6Click() {
   if (busy) return;
   App& a = app();
@@ -179,6 +181,7 @@ bool TForm9::editor_may_be_replaced() {
   return true;
 }
 
+// "Muokkaa kohdetta"
 void TForm9::XiButton11Click() {
   if (busy || !current_data_row()) return;
   App& a = app();
@@ -300,6 +303,7 @@ void TForm9::editor_closed() {
 
 // ---- bulk edit ----
 
+// "Muokkaa kohteita"
 void TForm9::XiButton12Click() {
   if (busy) return;
   App& a = app();

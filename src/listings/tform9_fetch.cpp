@@ -289,6 +289,7 @@ std::string TForm9::viimeisin_huutaja(const std::string& id) {
   return name;
 }
 
+// "Hae huutajat"
 void TForm9::XiButton3Click() {
   if (busy) return;
   App& a = app();
@@ -317,6 +318,7 @@ void TForm9::XiButton3Click() {
   if (watch.failed() && !a.stop_flag) fetch_failure(a, "kaikkia huutajia");
 }
 
+// "Hae laskurit"
 void TForm9::XiButton13Click() {
   if (busy) return;
   App& a = app();

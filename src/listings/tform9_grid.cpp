@@ -254,17 +254,21 @@ void TForm9::export_to_file(int filter_index, bool open_after) {
   if (open_after) a.avaalinkki(written);
 }
 
+// "Tallenna CSV-muodossa"
 void TForm9::XiButton8Click() { export_to_file(1, false); }
 void TForm9::htmlnappiClick() { export_to_file(2, false); }
 void TForm9::htmlnappi2Click() { export_to_file(2, true); }
 
+// "Tulosta lista"
 void TForm9::XiButton9Click() {
   tallennus.visible = false;
   app().form6().tulosta(export_html(), 9);
 }
 
+// "Sulje"
 void TForm9::XiButton10Click() { tallennus.visible = false; }
 
+// "Lisää pääkuva"
 void TForm9::XiButton2Click() {
   app().dialogs().show_message(
       "Tuvoran uudistuksesta johtuen\r\rkuvan lis\xe4\xe4minen ei ole k\xe4ytett\xe4viss\xe4.");

@@ -237,6 +237,7 @@ void TForm4::twDblClick() {
   Button1Click();
 }
 
+// "Poistu lisäämättä"
 void TForm4::XiButton2Click() { Close(); }
 
 void TForm4::process_file() {
@@ -396,6 +397,7 @@ void TForm4::Edit6Exit() { color_field_exit(Edit6, tkirkkaus); }
 void TForm4::Edit7Exit() { color_field_exit(Edit7, tkontrasti); }
 void TForm4::Edit8Exit() { color_field_exit(Edit8, tvaloisuus); }
 
+// "Palauta oletukset"
 void TForm4::XiButton1Click() {
   tkirkkaus.position = tkontrasti.position = tvaloisuus.position = 0;
   Edit6.text = Edit7.text = Edit8.text = "0";

@@ -78,8 +78,6 @@ class TForm4 : public Form {
   void FormShow();
   // A folder chosen in the tree; paths that are not existing absolute folders are ignored.
   void swChange(const std::string& folder);
-  // l1 clicked: the tree goes to its top.
-  void l1Click();
   // The file list's selection changed (tw.item_index).
   void twChange();
   void EdellinenClick();

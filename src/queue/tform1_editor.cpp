@@ -3,6 +3,7 @@
 #include "editor/tform2.h"
 #include "queue/tform1.h"
 
+// "Luo uusi kohde"
 void TForm1::XiButton1Click() {
   App& a = app();
   a.stop_flag = false;

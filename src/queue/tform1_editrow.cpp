@@ -10,6 +10,7 @@ bool flag(const std::string& flags, std::size_t position) {
 }
 }  // namespace
 
+// "Muokkaa kohdetta"
 void TForm1::XiButton2Click() {
   if (run_active || !current_row_has_title()) return;
   App& a = app();

@@ -283,6 +283,7 @@ void TForm1::open_work_window(Form& window) {
   window.Show();
 }
 
+// "Muokkaa valittuja kohteita"
 void TForm1::XiButton6Click() {
   if (valittujakohteita(sg, col::Valitse) == 0) {
     app().dialogs().show_message(nothing_marked);

@@ -42,11 +42,13 @@ void TForm1::tarkista1() {
 
 void TForm1::alkamisaikalinkkiClick() { alkamisaika.visible = true; }
 
+// "Aseta"
 void TForm1::XiButton3Click() {
   start_time_set = start_time_ahead(app(), timing());
   if (start_time_set) alkamisaika.visible = false;
 }
 
+// "Peruuta"
 void TForm1::XiButton5Click() {
   start_time_set = false;
   alkamisaika.visible = false;

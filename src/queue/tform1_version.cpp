@@ -27,6 +27,7 @@ void TForm1::show_busy(const std::string& text) {
   XiPanel8.visible = true;
 }
 
+// "Peruuta"
 void TForm1::XiButton8Click() {
   app().stop_flag = true;
   XiPanel8.visible = false;

@@ -174,6 +174,7 @@ bool TForm10::annapalaute(int row) {
   return answer.find("antaminen onnistui") != std::string::npos;
 }
 
+// "Anna palautteet"
 void TForm10::XiButton4Click() {
   App& a = app();
   if (busy) return;
@@ -269,6 +270,7 @@ bool TForm10::sg10DblClick(int col, int row) {
   return false;
 }
 
+// "Näytä saadut palautteet"
 void TForm10::XiButton2Click() {
   App& a = app();
   a.avaalinkki(a.deployment().www_base + "kayttaja/" +

@@ -348,6 +348,7 @@ bool TForm8::ask_unsaved() {
   return true;
 }
 
+// "Tyhjennä"
 bool TForm8::XiButton5Click(bool from_button) {
   if (busy) return false;
   if (from_button && !ask_unsaved()) return false;

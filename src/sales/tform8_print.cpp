@@ -69,12 +69,14 @@ void TForm8::viestinmuotoiluClick() {
   tallennus.visible = false;
 }
 
+// "Palauta alkuperäinen"
 void TForm8::XiButton11Click() {
   const int page = std::clamp(PageControl1.active_page, 0, 3);
   Memo* memos[4] = {&myyd1, &myyd2, &osto1, &osto2};
   memos[page]->set_text(start_templates_[static_cast<std::size_t>(page)]);
 }
 
+// "Sulje"
 void TForm8::XiButton12Click() { XiPanel4.visible = false; }
 
 void TForm8::Edit3Exit() {
@@ -162,6 +164,7 @@ void TForm8::TulostusClick() {
   XiPanel4.visible = false;
 }
 
+// "Sulje"
 void TForm8::XiButton10Click() { tallennus.visible = false; }
 
 void TForm8::sg4MouseDown(int col, int row) {
@@ -198,6 +201,7 @@ std::string TForm8::print_list_html() {
   return CreateHTML(out);
 }
 
+// "Tulosta lista"
 void TForm8::XiButton1Click() { app().form6().tulosta(print_list_html(), 8); }
 
 std::vector<std::string> TForm8::contacts_of_view() const {
@@ -213,10 +217,12 @@ std::string TForm8::buyer_labels() { return buyer_labels_html(contacts_of_view()
 
 std::string TForm8::sender_labels() { return sender_labels_html(omaosoite.lines); }
 
+// "Tulosta ostajien osoitelaput"
 void TForm8::XiButton6Click() {
   TForm6& preview = app().form6();
   preview.tulosta(buyer_labels(), 8);
   preview.XiButton7.enabled = true;
 }
 
+// "Tulosta lähettäjä osoitelappuja"
 void TForm8::XiButton4Click() { app().form6().tulosta(sender_labels(), 8); }
