@@ -25,6 +25,7 @@ class TForm1 : public Form {
   bool restart_after_update = false;
   std::string list_file_name;
   std::string list_file_folder;
+  std::string list_file_stamp;        // the list file as it was read or written (file_stamp)
   double min_open_days = 0.1;         // minimum open time of the main window
   double min_open_days_relist = 0.1;  // and of the relisting window
   int remembered_day = 0;             // day of the month for the daily refresh

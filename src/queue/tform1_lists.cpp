@@ -65,12 +65,14 @@ bool TForm1::open_list_file(const std::string& file_name) {
   setup_listing_grid(loaded);
   bool book_import = false;
   std::string error;
+  const std::string stamp = file_stamp(file_name);
   if (!load_list_file(loaded, file_name, book_import, error)) {
     a.dialogs().show_message(error);
     return false;
   }
   if (!tyhjenna_lista()) return false;
   list_file_name = file_name;
+  list_file_stamp = stamp;
 
   sg.set_row_count(loaded.row_count());
   for (int r = 1; r < loaded.row_count(); ++r)
@@ -201,8 +203,17 @@ bool TForm1::tallenna_lista() {
     name += ".vki";
   }
 
-  if (file_exists(name) && a.dialogs().message("Tiedosto on jo olemassa!\r\rKorvataanko " + name,
-                                               DialogButtons::YesNoCancel) != DialogResult::Yes)
+  // A list file someone else changed since this queue read or wrote it would lose what
+  // they wrote: the question says so.
+  const bool changed_on_disk =
+      name == list_file_name && !list_file_stamp.empty() && file_stamp(name) != list_file_stamp;
+  if (file_exists(name) &&
+      a.dialogs().message(changed_on_disk ? "Tiedostoa " + name +
+                                                " on muutettu sen j\xe4lkeen, kun lista avattiin "
+                                                "tai tallennettiin.\r\rKorvataanko se t\xe4ll\xe4 "
+                                                "listalla?"
+                                          : "Tiedosto on jo olemassa!\r\rKorvataanko " + name,
+                          DialogButtons::YesNoCancel) != DialogResult::Yes)
     return false;
 
   if (!(csv ? SaveToCSV(sg, name) : SimplSaveToFile(sg, name))) {
@@ -211,6 +222,7 @@ bool TForm1::tallenna_lista() {
   }
   list_modified = false;
   list_file_name = name;
+  list_file_stamp = file_stamp(name);
   list_file_folder = request.initial_dir;
   // The saved list now keeps what the journal kept for the runs' rows.
   settle_runs();
@@ -232,6 +244,7 @@ bool TForm1::tyhjenna_lista() {
     for (int c = 0; c < sg.col_count(); ++c) sg.set_cell(c, r, std::string());
   sg.set_row_count(2);
   list_file_name.clear();
+  list_file_stamp.clear();
   list_modified = false;
   jarjestys.item_index = 0;
   return true;

@@ -19,6 +19,13 @@ bool file_exists(std::string_view path) {
   return !path.empty() && ::stat(os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string file_stamp(std::string_view path) {
+  struct stat st {};
+  if (path.empty() || ::stat(os(path).c_str(), &st) != 0) return {};
+  return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
 bool folder_exists(std::string_view path) {
   struct stat st {};
   return !path.empty() && ::stat(os(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -5,6 +5,9 @@
 #include <string_view>
 
 bool file_exists(std::string_view path);
+// What tells one version of a file from another: its size and modification time ("" when
+// it is not there).
+std::string file_stamp(std::string_view path);
 bool folder_exists(std::string_view path);
 // Creates one folder (its parent must exist); true when it exists afterwards.
 bool create_folder(std::string_view path);

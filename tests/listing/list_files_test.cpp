@@ -524,6 +524,46 @@ TEST_F(ListButtons, SaveDialogProposalAndOverwriteQuestion) {
   }
 }
 
+// A list file changed by someone else since the queue read or wrote it is not written over
+// without saying so; the queue's own earlier save is no change.
+TEST_F(ListButtons, SavingOverAListChangedOnDiskSaysSo) {
+  const std::string file = lists + "lista.vki";
+  fill_queue();
+  choose(file);
+  ASSERT_TRUE(f.tallenna_lista());
+  ASSERT_TRUE(f.open_list_file(file));
+  f.list_modified = true;
+  choose(file);
+  t.dialogs.answers.push_back(DialogResult::Yes);
+  ASSERT_TRUE(f.tallenna_lista());
+  EXPECT_EQ(t.dialogs.last(), "Tiedosto on jo olemassa!\r\rKorvataanko " + file);
+
+  // The queue is edited while another program adds a row to the file.
+  f.list_modified = true;
+  Grid other = queue_grid();
+  other.set_row_count(4);
+  for (int r = 1; r < 3; ++r) other.set_cell(col::Title, r, f.sg.cell(col::Title, r));
+  other.set_cell(col::Title, 3, "Lis\xe4tty muualla");
+  ASSERT_TRUE(SimplSaveToFile(other, file));
+  const std::string theirs = read(file);
+  const std::string changed = "Tiedostoa " + file +
+                              " on muutettu sen j\xe4lkeen, kun lista avattiin tai "
+                              "tallennettiin.\r\rKorvataanko se t\xe4ll\xe4 listalla?";
+  for (DialogResult answer : {DialogResult::No, DialogResult::Cancel}) {
+    choose(file);
+    t.dialogs.answers.push_back(answer);
+    EXPECT_FALSE(f.tallenna_lista());
+    EXPECT_EQ(t.dialogs.last(), changed);
+    EXPECT_EQ(read(file), theirs);
+    EXPECT_TRUE(f.list_modified);
+  }
+  choose(file);
+  t.dialogs.answers.push_back(DialogResult::Yes);
+  EXPECT_TRUE(f.tallenna_lista());
+  EXPECT_EQ(t.dialogs.last(), changed);
+  EXPECT_NE(read(file), theirs);
+}
+
 TEST_F(ListButtons, SaveRefusals) {
   EXPECT_FALSE(f.tallenna_lista());
   EXPECT_EQ(t.dialogs.last(), "Listassa ei ole yht\xe4\xe4n kohdetta!");
