@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "../integration/sandbox_fixture.h"
-#include "https_too.h"
 #include "app/tform7.h"
+#include "https_too.h"
 #include "listing/list_files.h"
 #include "listing/listing_row.h"
 #include "listings/tform5.h"
@@ -372,9 +372,18 @@ TEST_F(RunKill, SecondRunBesideTheFirstIsRefused) {
   ASSERT_TRUE(read_file(list, bytes));
   const std::string copy = data + "kohdelistat/kopio.vki";
   ASSERT_TRUE(write_file_atomic(copy, bytes));
+  // The first run lasts seconds, so the others start while it goes on however busy the
+  // machine is.
+  sandbox().clear_faults();
+  tuvora_sandbox::Fault slow;
+  slow.path_prefix = std::string(tuvora_sandbox::api_path) + "items";
+  slow.delay_ms = 80;
+  sandbox().add_fault(slow);
+  // The others start once the first has sent something: the store holds listings of its own.
+  const int before = progress();
   const pid_t first = spawn({VORKALO_PUBLISH_TOOL, list, "--user", "demo"}, {});
   const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
-  while (progress() < 3 && exited(first) < 0 && Steady::now() < deadline)
+  while (progress() < before + 3 && exited(first) < 0 && Steady::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const pid_t tool = spawn({VORKALO_PUBLISH_TOOL, copy, "--user", "demo"}, {}, "tool2.txt");
   const pid_t window = spawn({self(), "--gtest_filter=RunKillChild.Run"},
@@ -401,9 +410,10 @@ TEST_F(RunKill, ToolWritesBackThroughALinkAndKeepsAddedRows) {
   const std::string list = write_queue_list();
   const std::string link = data + "kohdelistat/linkki.vki";
   ASSERT_EQ(::symlink(list.c_str(), link.c_str()), 0);
+  const int before = progress();  // the store holds listings of its own
   const pid_t pid = spawn({VORKALO_PUBLISH_TOOL, link, "--user", "demo"}, {});
   const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
-  while (progress() < 20 && exited(pid) < 0 && Steady::now() < deadline)
+  while (progress() < before + 20 && exited(pid) < 0 && Steady::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Grid g(col::Count, 2);
   setup_listing_grid(g);
