@@ -548,12 +548,24 @@ PublishRun::RowEnd PublishRun::publish_row(int row) {
 }
 
 void PublishRun::run_rows() {
-  // One run at a time on a data folder, held to the end of this one.
+  // One run at a time on a data folder, held to the end of this one. The lock counts within
+  // a process (the tool holds it around its run), so a second run started from another
+  // window while this one pumps is refused here.
+  static bool running = false;
+  if (running) {
+    refusal = another_run_message;
+    return;
+  }
   const RunLock lock(app.data_folder);
   if (!lock.held()) {
     refusal = lock.refusal();
     return;
   }
+  running = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{running};
   // Nothing goes out unless the journal can keep what comes back.
   if (journal) {
     journal->start_run(source());

@@ -115,6 +115,31 @@ class PublishRunTest : public SandboxTest {
   }
 };
 
+// A run started from another window while one goes on (the relisting window, while the
+// queue's run pumps) is refused before it sends anything.
+TEST_F(PublishRunTest, ASecondRunInTheSameProgramIsRefused) {
+  add_row("Rivi A", 0);
+  add_row("Rivi B", 0);
+  Grid other = sg();
+  std::string second_refusal = "-";
+  t->pump.hook = [&] {
+    if (second_refusal != "-" || !f1().progress.visible) return;
+    const std::size_t before = sandbox().requests().size();
+    PublishRun second(app(), other);
+    second.run_rows();
+    second_refusal = second.refusal;
+    EXPECT_EQ(sandbox().requests().size(), before);
+  };
+  f1().ilmoitakohteetClick();
+  t->pump.hook = nullptr;
+  EXPECT_EQ(second_refusal, another_run_message);
+  EXPECT_STARTS(t->dialogs.shown.back(), "Ilmoitettuja: 2\r\n");
+  // Once the first has ended, a run goes again.
+  PublishRun third(app(), other);
+  third.run_rows();
+  EXPECT_EQ(third.refusal, "");
+}
+
 TEST_F(PublishRunTest, PublishesTheMarkedRowsWithTheirPictures) {
   add_row("Rivi A", 2);
   add_row("Rivi B", 0);

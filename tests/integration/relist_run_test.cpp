@@ -593,7 +593,8 @@ TEST_F(RelistRun, FaultsNeverGiveADuplicateListing) {
   probe.method = "GET";
   probe.path_prefix = api + "items/";
   probe.query_contains = "nocache";
-  probe.status = 503;
+  // A failing probe; a 503 would be waited for and asked again as a busy marketplace's.
+  probe.status = 500;
   probe.rate = 0.3;
   probe.seed = seed++;
   sandbox().add_fault(probe);
