@@ -410,6 +410,12 @@ TEST_F(RunKill, ToolWritesBackThroughALinkAndKeepsAddedRows) {
   const std::string list = write_queue_list();
   const std::string link = data + "kohdelistat/linkki.vki";
   ASSERT_EQ(::symlink(list.c_str(), link.c_str()), 0);
+  // The run lasts seconds, so the row is added while it goes on however busy the machine is.
+  sandbox().clear_faults();
+  tuvora_sandbox::Fault slow;
+  slow.path_prefix = std::string(tuvora_sandbox::api_path) + "items";
+  slow.delay_ms = 80;
+  sandbox().add_fault(slow);
   const int before = progress();  // the store holds listings of its own
   const pid_t pid = spawn({VORKALO_PUBLISH_TOOL, link, "--user", "demo"}, {});
   const Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
